@@ -1,0 +1,6 @@
+#include "detail/DetailPage.h"
+
+QString BuildDetailPage(const AccountRecord&)
+{
+    return QString();
+}

@@ -1,0 +1,3 @@
+#include "editwindow/EditWindow.h"
+
+void OpenEditWindow() {}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+// What the commands and the edit window may do with the main window's account list. Each row
+// stands for one account: its ID as a hidden value, and the site, user name and remark.
+
+// Index of the selected row, -1 when none is selected.
+int SelectedAccountRow();
+
+// The ID held by a row; 0 for a row that does not exist (-1 included).
+qint32 AccountRowId(int row);
+
+int AccountRowCount();
+
+// Appends an empty row with ID 0 at the end and returns its index.
+int AppendAccountRow();
+
+// Sets a row's ID and its three texts.
+void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
+                   const QString& remark);
+
+void RemoveAccountRow(int row);

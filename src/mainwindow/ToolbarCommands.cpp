@@ -1,0 +1,6 @@
+#include "mainwindow/ToolbarCommands.h"
+
+void RunToolbarCommand(int)
+{
+    // The commands come with the edit window.
+}

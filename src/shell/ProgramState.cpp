@@ -1,0 +1,4 @@
+#include "shell/ProgramState.h"
+
+QString DataFilePath;
+qint32 EditingAccountId = 0;

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The two program-wide values. Both are touched only from the UI thread.
+
+// Full path of the data file; empty until the main window has been created.
+extern QString DataFilePath;
+
+// 0 while the edit window adds an account, otherwise the ID of the account it modifies.
+// Set before each opening of the edit window and left as it is afterwards.
+extern qint32 EditingAccountId;

@@ -1,0 +1,67 @@
+#include "shell/Startup.h"
+
+#include "mainwindow/MainWindow.h"
+#include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include <new>
+
+namespace {
+
+constexpr int kExitMainWindowFailed = 2;
+constexpr int kExitOutOfMemory = 3;
+
+void ShowFatalMessage(const QString& text)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("栗墨帐号备忘录"), text);
+}
+
+} // namespace
+
+QString ReadProgramDirectory()
+{
+    // applicationFilePath() is the resolved path of the executable itself, whatever directory
+    // the program was started from.
+    return ProgramDirectoryOf(QCoreApplication::applicationFilePath());
+}
+
+void OnProgramExit()
+{
+    DataFilePath.clear();
+}
+
+int RunProgram(int argc, char* argv[])
+{
+    // The web view shares OpenGL contexts with the widgets; Qt needs to know before the
+    // application object exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("account-memo"));
+    QApplication::setApplicationVersion(QStringLiteral(MEMO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("account-memo"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/account-memo.png")));
+
+    try {
+        QDir::setCurrent(ReadProgramDirectory());
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, &OnProgramExit);
+
+        QMainWindow* mainWindow = CreateMainWindow();
+        if (mainWindow == nullptr) {
+            ShowFatalMessage(QStringLiteral("无法创建主窗口，程序将退出。"));
+            return kExitMainWindowFailed;
+        }
+        mainWindow->show();
+        const int code = QApplication::exec();
+        delete mainWindow;
+        return code;
+    } catch (const std::bad_alloc&) {
+        ShowFatalMessage(QStringLiteral("内存不足，程序将退出。"));
+        return kExitOutOfMemory;
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "store/AccountRecord.h"
+
+#include <QString>
+
+#include <functional>
+
+// The account store: the data file at DataFilePath, opened for the length of one handler.
+// Every handler that needs it calls OpenStore, runs one operation and calls CloseStore before
+// it returns, on its failure paths too. No operation here shows a message or throws: a failure
+// is a false result, a default value or nothing stored.
+
+// Why a write or a delete did not store what it was given.
+enum class StoreFailure {
+    None,          // stored
+    NotOpen,       // the store was not open, or the statement could not be run at all
+    NoSuchAccount, // an update whose ID no longer exists in the table
+    TooLong,       // a text longer than its column allows; see StoreResult::column and limit
+    ReadOnly,      // the data file or its directory cannot be written
+    Busy,          // another program held the file locked for longer than the busy timeout
+    DiskFull,      // the disk or the file system is full
+    Other,         // any other refusal of the engine
+};
+
+struct StoreResult
+{
+    bool ran = false; // the statement ran (the table could be read)
+    qint32 id = 0;    // InsertAccount, UpdateAccount: the ID of the row as stored; 0 otherwise
+    StoreFailure failure = StoreFailure::NotOpen;
+    QString column; // with TooLong: the column whose text is too long (e.g. "UserName")
+    int limit = 0;  // with TooLong: that column's size in characters
+
+    bool stored() const { return ran && failure == StoreFailure::None; }
+};
+
+struct FetchResult
+{
+    bool ran = false;     // the query ran; false when the store is not open or the file is bad
+    AccountRecord record; // the empty record when the query failed or no row has that ID
+};
+
+// Opens the store if it is not open yet. Without a data file it returns false, unless
+// `createIfMissing` is set: then the file is created from the built-in blank database.
+// Returns false, and touches nothing, for any existing entry that is not one of our databases.
+bool OpenStore(bool createIfMissing);
+
+// Closes whatever is open; harmless when nothing is.
+void CloseStore();
+
+// The current row of the last query, or the empty record when there is none.
+AccountRecord ReadCurrentAccount();
+
+// Hands every account to `visitor`, in ascending ID.
+void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor);
+
+FetchResult FetchAccountById(qint32 id);
+
+// Adds a row from the record's texts and ModifyTime; the store sets ID, WebID and AddTime.
+StoreResult InsertAccount(const AccountRecord& record);
+
+// Rewrites the texts and ModifyTime of the row with the record's ID.
+StoreResult UpdateAccount(const AccountRecord& record);
+
+// Deletes the row with that ID. A statement that matches no row has run and stored().
+StoreResult DeleteAccount(qint32 id);
+
+// A column's size in characters, 0 for the unbounded ones (Protection, Remark).
+int ColumnSizeLimit(const QString& column);

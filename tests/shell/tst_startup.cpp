@@ -1,0 +1,55 @@
+// Starts the real program, as a user would, on a virtual X server: a copy of the executable in
+// an empty directory, the main window shown and then closed with Esc.
+
+#include "XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void showsMainWindowAndExitsCleanly();
+
+private:
+    XServer m_x;
+};
+
+void StartupTest::initTestCase()
+{
+    QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+}
+
+void StartupTest::showsMainWindowAndExitsCleanly()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString program = dir.filePath(QStringLiteral("account-memo"));
+    QVERIFY(QFile::copy(QStringLiteral(MEMO_EXECUTABLE), program));
+
+    QProcess memo;
+    memo.setProcessEnvironment(m_x.environment());
+    // Started from elsewhere: the program must find its directory by itself.
+    memo.setWorkingDirectory(QDir::rootPath());
+    memo.start(program, {});
+    QVERIFY(memo.waitForStarted());
+
+    QString window;
+    QTRY_VERIFY_WITH_TIMEOUT(!(window = m_x.findWindow(memo.processId())).isEmpty(), 60000);
+    QCOMPARE(m_x.windowName(window), QStringLiteral("栗墨帐号备忘录"));
+
+    QVERIFY(m_x.pressKey(window, QStringLiteral("Escape")));
+    QVERIFY(memo.waitForFinished(30000));
+    QCOMPARE(memo.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(memo.exitCode(), 0);
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("AccountData.dat"))));
+}
+
+QTEST_GUILESS_MAIN(StartupTest)
+#include "tst_startup.moc"

@@ -1,0 +1,170 @@
+#include "shell/TextOps.h"
+
+#include <QTest>
+
+class TextOpsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trimBlanks_data();
+    void trimBlanks();
+    void replaceAll_data();
+    void replaceAll();
+    void toDecimalText_data();
+    void toDecimalText();
+    void dateTimeDayCount_data();
+    void dateTimeDayCount();
+    void currentDateTimeIsWholeSecondsNow();
+    void truncateToInt_data();
+    void truncateToInt();
+};
+
+// Ideographic space, and a CJK character (U+5421) whose GBK form ends in the byte 0xA1, as the
+// ideographic space's does.
+static const QString kIdeo = QStringLiteral("\u3000");
+static const QString kCjk = QStringLiteral("\u5421");
+// U+1F600, a character outside the BMP: one character, two UTF-16 units.
+static const QString kEmoji = QString::fromUcs4(U"\U0001F600");
+
+void TextOpsTest::trimBlanks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("absent text") << QString() << QString();
+    QTest::newRow("empty text") << QStringLiteral("") << QString();
+    QTest::newRow("only ascii blanks") << QStringLiteral("   ") << QString();
+    QTest::newRow("only mixed blanks") << (" " + kIdeo + "  " + kIdeo) << QString();
+    QTest::newRow("blanks at both ends") << QStringLiteral("  a b  ") << QStringLiteral("a b");
+    QTest::newRow("inner blanks kept") << (kIdeo + "a " + kIdeo + " b" + kIdeo)
+                                       << ("a " + kIdeo + " b");
+    QTest::newRow("tab and line breaks at the ends kept")
+        << QStringLiteral("\t a \r\n") << QStringLiteral("\t a \r\n");
+    QTest::newRow("blanks outside tabs go, tabs stay")
+        << QStringLiteral(" \tx\t ") << QStringLiteral("\tx\t");
+    QTest::newRow("ideographic space after a CJK character") << (kCjk + kIdeo) << kCjk;
+    QTest::newRow("no-break space is not a blank")
+        << QStringLiteral("\u00a0x\u00a0") << QStringLiteral("\u00a0x\u00a0");
+    QTest::newRow("character outside the BMP next to blanks")
+        << (" " + kEmoji + kIdeo) << kEmoji;
+    QTest::newRow("lone high surrogate before a blank kept")
+        << (QString(QChar(0xD83D)) + " ") << QString(QChar(0xD83D));
+    QTest::newRow("lone low surrogate after a blank kept")
+        << (" " + QString(QChar(0xDE00))) << QString(QChar(0xDE00));
+}
+
+void TextOpsTest::trimBlanks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    const QString before = text;
+    QCOMPARE(TrimBlanks(text), expected);
+    QCOMPARE(text, before);
+}
+
+void TextOpsTest::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("every occurrence") << "a-b-c" << "-" << "+" << "a+b+c";
+    QTest::newRow("left to right without overlap") << "aaa" << "aa" << "b" << "ba";
+    QTest::newRow("replacement holding the search text is not searched again")
+        << "xax" << "a" << "aa" << "xaax";
+    QTest::newRow("case matters") << "Aa" << "a" << "b" << "Ab";
+    QTest::newRow("empty text") << QString() << "a" << "b" << QString();
+    QTest::newRow("empty search text") << "abc" << QString() << "x" << "abc";
+    QTest::newRow("empty replacement removes") << "a{$X}b" << "{$X}" << QString() << "ab";
+    QTest::newRow("search longer than the text") << "ab" << "abc" << "x" << "ab";
+    QTest::newRow("match at the very end") << "abc" << "bc" << "X" << "aX";
+    QTest::newRow("CJK") << (kCjk + kCjk + "a") << kCjk << "b" << "bba";
+    QTest::newRow("character outside the BMP is replaced whole")
+        << ("a" + kEmoji + "b") << kEmoji << "-" << "a-b";
+    QTest::newRow("no match across the halves of a surrogate pair")
+        << (kEmoji + kEmoji) << (kEmoji.right(1) + kEmoji.left(1)) << "X" << (kEmoji + kEmoji);
+    QTest::newRow("no match that ends inside a surrogate pair")
+        << ("a" + kEmoji) << ("a" + kEmoji.left(1)) << "X" << ("a" + kEmoji);
+    QTest::newRow("lone high surrogate can be searched")
+        << (QString(QChar(0xD83D)) + "a") << QString(QChar(0xD83D)) << "?" << "?a";
+}
+
+void TextOpsTest::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, search);
+    QFETCH(QString, replacement);
+    QFETCH(QString, expected);
+    QCOMPARE(ReplaceAll(text, search, replacement), expected);
+}
+
+void TextOpsTest::toDecimalText_data()
+{
+    QTest::addColumn<qint32>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << 0 << "0";
+    QTest::newRow("negative") << -12 << "-12";
+    QTest::newRow("no grouping") << 1234567 << "1234567";
+    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << "2147483647";
+    QTest::newRow("smallest") << std::numeric_limits<qint32>::min() << "-2147483648";
+}
+
+void TextOpsTest::toDecimalText()
+{
+    QFETCH(qint32, value);
+    QFETCH(QString, expected);
+    QCOMPARE(ToDecimalText(value), expected);
+}
+
+void TextOpsTest::dateTimeDayCount_data()
+{
+    QTest::addColumn<QDateTime>("local");
+    QTest::addColumn<double>("days");
+    QTest::newRow("day zero") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
+    QTest::newRow("1900-01-01") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 2.0;
+    QTest::newRow("2000-01-01 noon") << QDateTime(QDate(2000, 1, 1), QTime(12, 0)) << 36526.5;
+    QTest::newRow("six in the morning") << QDateTime(QDate(1900, 1, 1), QTime(6, 0)) << 2.25;
+    QTest::newRow("before day zero counts the time forwards")
+        << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25;
+}
+
+void TextOpsTest::dateTimeDayCount()
+{
+    QFETCH(QDateTime, local);
+    QFETCH(double, days);
+    QCOMPARE(ToDateTime(local), days);
+    QCOMPARE(FromDateTime(days), local);
+}
+
+void TextOpsTest::currentDateTimeIsWholeSecondsNow()
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const DateTime now = CurrentDateTime();
+    const QDateTime after = QDateTime::currentDateTime();
+    const QDateTime back = FromDateTime(now);
+    QVERIFY2(back >= before && back <= after, qPrintable(back.toString(Qt::ISODateWithMs)));
+    QCOMPARE(back.time().msec(), 0);
+}
+
+void TextOpsTest::truncateToInt_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("positive half") << 7.5 << 7;
+    QTest::newRow("negative half toward zero") << -0.5 << 0;
+    QTest::newRow("negative toward zero") << -2.5 << -2;
+    QTest::newRow("whole") << 455.0 / 2 << 227;
+    QTest::newRow("odd halved negative") << -3.0 / 2 << -1;
+}
+
+void TextOpsTest::truncateToInt()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QCOMPARE(TruncateToInt(value), expected);
+}
+
+QTEST_GUILESS_MAIN(TextOpsTest)
+#include "tst_text.moc"
