@@ -1,4 +1,5 @@
 #include "shell/ProgramState.h"
 
+QString ProgramDirectory;
 QString DataFilePath;
 qint32 EditingAccountId = 0;

@@ -2,7 +2,10 @@
 
 #include <QString>
 
-// The two program-wide values. Both are touched only from the UI thread.
+// The program-wide values. All are touched only from the UI thread.
+
+// The directory of the running executable, found once at start-up (tests point it elsewhere).
+extern QString ProgramDirectory;
 
 // Full path of the data file; empty until the main window has been created.
 extern QString DataFilePath;

@@ -48,7 +48,8 @@ int RunProgram(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/account-memo.png")));
 
     try {
-        QDir::setCurrent(ReadProgramDirectory());
+        ProgramDirectory = ReadProgramDirectory();
+        QDir::setCurrent(ProgramDirectory);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &OnProgramExit);
 
         QMainWindow* mainWindow = CreateMainWindow();
