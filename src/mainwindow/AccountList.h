@@ -11,6 +11,10 @@ int SelectedAccountRow();
 // The ID held by a row; 0 for a row that does not exist (-1 included).
 qint32 AccountRowId(int row);
 
+// A row's text in column 0 (site), 1 (user name) or 2 (remark); empty for a row or column
+// that does not exist.
+QString AccountRowText(int row, int column);
+
 int AccountRowCount();
 
 // Appends an empty row with ID 0 at the end and returns its index.
@@ -20,4 +24,5 @@ int AppendAccountRow();
 void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
                    const QString& remark);
 
+// Removes a row. The detail view keeps what it shows: a removal renders nothing.
 void RemoveAccountRow(int row);

@@ -1,6 +1,8 @@
 #pragma once
 
+class QAction;
 class QMainWindow;
+class QString;
 
 // Creates the main window with all of its controls and runs OnMainWindowCreated; the caller
 // shows it. Returns nullptr when the window cannot be created.
@@ -8,6 +10,10 @@ QMainWindow* CreateMainWindow();
 
 // The main window, or nullptr while none exists.
 QMainWindow* MainWindowWidget();
+
+// The toolbar's item at `position` (0 to 14, separators included, left to right), or nullptr
+// when there is no such item or no main window.
+QAction* ToolbarAction(int position);
 
 // One-time set-up after the window and its controls exist: the data file's path, the list,
 // the empty detail page.
@@ -24,3 +30,9 @@ void ShowSelectedAccount();
 
 // Places the list, the detail view and the status-bar parts for the current window size.
 void LayoutMainWindow();
+
+// The user guide shipped with the program: the first of
+// <program directory>/../share/doc/account-memo/guide.html (an installed program, and the build
+// tree, which mirrors that layout) and <program directory>/guide.html (a copied folder) that
+// exists, or the empty text when neither does.
+QString UserGuidePath(const QString& programDirectory);

@@ -1,0 +1,660 @@
+// The main window against real data files and a real web view: its controls, the account list
+// and its count, what the detail pane shows for the selection, and the layout.
+
+#include "detail/DetailView.h"
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/ToolbarCommands.h"
+#include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+struct Account
+{
+    qint32 id;
+    QString webSite;
+    QString userName;
+    QString remark;
+};
+
+// Runs one statement with text parameters on the file, outside the program's store, as
+// another running copy of the program would.
+bool RunSql(const QString& file, const QString& sql, const QStringList& texts = {},
+            const QList<qint32>& numbers = {})
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    bool ok =
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK;
+    int parameter = 1;
+    for (qint32 number : numbers) {
+        ok = ok && sqlite3_bind_int(statement, parameter++, number) == SQLITE_OK;
+    }
+    for (const QString& text : texts) {
+        const QByteArray utf8 = text.toUtf8();
+        ok = ok && (text.isEmpty() ? sqlite3_bind_null(statement, parameter++)
+                                   : sqlite3_bind_text(statement, parameter++, utf8.constData(),
+                                                       static_cast<int>(utf8.size()),
+                                                       SQLITE_TRANSIENT)) == SQLITE_OK;
+    }
+    ok = ok && sqlite3_step(statement) == SQLITE_DONE;
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return ok;
+}
+
+// Creates a data file through the store and puts the accounts into it with their own IDs, in
+// the order given. The login address is "https://" and the site.
+bool WriteDataFile(const QString& file, const QList<Account>& accounts)
+{
+    const QString saved = DataFilePath;
+    DataFilePath = file;
+    const bool created = OpenStore(true);
+    CloseStore();
+    DataFilePath = saved;
+    if (!created) {
+        return false;
+    }
+    for (const Account& account : accounts) {
+        if (!RunSql(file,
+                    QStringLiteral("INSERT INTO UserAccount (ID, WebSite, LoginURL, UserName, "
+                                   "UserPasswd, Remark) VALUES (?, ?, ?, ?, ?, ?)"),
+                    {account.webSite, QStringLiteral("https://") + account.webSite,
+                     account.userName, QStringLiteral("pw-") + account.userName, account.remark},
+                    {account.id})) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray FileDigest(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// The text of the page that the view shows now (empty while it cannot be read).
+QString PageText(QWebEngineView* view)
+{
+    QString text;
+    bool done = false;
+    view->page()->toPlainText([&](const QString& result) {
+        text = result;
+        done = true;
+    });
+    if (!QTest::qWaitFor([&] { return done; }, 5000)) {
+        return QString();
+    }
+    return text;
+}
+
+// The empty page: the detail page's title and no text at all.
+bool ShowsEmptyPage(QWebEngineView* view)
+{
+    return view->title() == QStringLiteral("UserAccount") && PageText(view).trimmed().isEmpty();
+}
+
+bool ShowsAccount(QWebEngineView* view, const QString& webSite)
+{
+    const QString text = PageText(view);
+    return text.contains(QStringLiteral("所属网站:")) && text.contains(webSite);
+}
+
+} // namespace
+
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void layoutArithmetic_data();
+    void layoutArithmetic();
+
+    void windowSettings();
+    void toolbarItems_data();
+    void toolbarItems();
+    void listAndStatusBarSettings();
+    void layoutInvariantsInTheWindow();
+    void escapeClosesTheWindow();
+    void createsAgainAfterDelete();
+    void webLinkOpensTheShippedGuide();
+
+    void startWithoutDataFile();
+    void foreignFileLeavesListEmpty();
+    void listsAccountsInIdOrderAsStored();
+    void arrowKeysShowEachAccount();
+    void mouseShowsTheClickedAccount();
+    void releaseWithoutSelectionShowsEmptyPage();
+    void accountDeletedElsewhereShowsEmptyPage();
+    void replacedFileShowsTheNewAccount();
+    void rowsFollowTheProgramsChanges();
+
+private:
+    QMainWindow* openWindow();
+    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
+    QWebEngineView* view() const { return m_window->findChild<QWebEngineView*>("DetailView"); }
+    QString countText() const { return m_window->findChild<QLabel*>("CountText")->text(); }
+    QString dataFile() const { return DataFilePathIn(m_dir->path()); }
+    void selectWithKeys(int row);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QMainWindow* m_window = nullptr;
+};
+
+void MainWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    ProgramDirectory = m_dir->path();
+}
+
+void MainWindowTest::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_dir.reset();
+}
+
+QMainWindow* MainWindowTest::openWindow()
+{
+    m_window = CreateMainWindow();
+    if (m_window != nullptr) {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window)) {
+            return nullptr;
+        }
+        m_window->activateWindow();
+    }
+    return m_window;
+}
+
+void MainWindowTest::selectWithKeys(int row)
+{
+    QTableView* accounts = list();
+    accounts->setFocus();
+    if (SelectedAccountRow() < 0) {
+        QTest::keyClick(accounts, Qt::Key_Home);
+    }
+    while (SelectedAccountRow() < row) {
+        QTest::keyClick(accounts, Qt::Key_Down);
+    }
+    while (SelectedAccountRow() > row) {
+        QTest::keyClick(accounts, Qt::Key_Up);
+    }
+}
+
+void MainWindowTest::layoutArithmetic_data()
+{
+    QTest::addColumn<MainLayoutInput>("input");
+    QTest::addColumn<QRect>("accountList");
+    QTest::addColumn<QRect>("detailView");
+    QTest::addColumn<QList<int>>("parts");
+    QTest::addColumn<QPoint>("webLink");
+    QTest::addColumn<QPoint>("idLink");
+
+    const auto input = [](int clientWidth, int statusHeight) {
+        return MainLayoutInput{clientWidth, 28, 352, statusHeight, QSize(144, 14), QSize(128, 14)};
+    };
+    QTest::newRow("designed window, odd width leaves 9 pixels on the right")
+        << input(479, 20) << QRect(8, 33, 227, 311) << QRect(243, 33, 227, 311)
+        << QList<int>{197, 149, 133} << QPoint(200, 3) << QPoint(348, 3);
+    QTest::newRow("even width leaves 8 pixels on the right")
+        << input(480, 20) << QRect(8, 33, 228, 311) << QRect(244, 33, 228, 311)
+        << QList<int>{198, 149, 133} << QPoint(201, 3) << QPoint(349, 3);
+    QTest::newRow("status bar one pixel lower than the links puts them at top 0")
+        << input(479, 13) << QRect(8, 33, 227, 311) << QRect(243, 33, 227, 311)
+        << QList<int>{197, 149, 133} << QPoint(200, 0) << QPoint(348, 0);
+    QTest::newRow("negative halves truncate toward zero")
+        << input(1, 11) << QRect(8, 33, -11, 311) << QRect(5, 33, -11, 311)
+        << QList<int>{-281, 149, 133} << QPoint(-278, -1) << QPoint(-130, -1);
+}
+
+void MainWindowTest::layoutArithmetic()
+{
+    QFETCH(MainLayoutInput, input);
+    const MainLayout layout = ComputeMainLayout(input);
+    QTEST(layout.accountList, "accountList");
+    QTEST(layout.detailView, "detailView");
+    QTEST((QList<int>{layout.partWidths[0], layout.partWidths[1], layout.partWidths[2]}), "parts");
+    QTEST(layout.webLinkPos, "webLink");
+    QTEST(layout.idLinkPos, "idLink");
+}
+
+void MainWindowTest::windowSettings()
+{
+    QVERIFY(openWindow());
+    QCOMPARE(m_window->objectName(), QStringLiteral("MainWindow"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("栗墨帐号备忘录"));
+    QCOMPARE(m_window->size(), QSize(479, 372));
+    QCOMPARE(m_window->minimumSize(), m_window->maximumSize());
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(m_window->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!m_window->windowIcon().isNull());
+
+    auto* more = m_window->findChild<QLabel*>("MoreLabel");
+    QVERIFY(more);
+    QCOMPARE(more->text(), QStringLiteral("更多..."));
+    QCOMPARE(more->pos(), QPoint(427, 4));
+    QVERIFY(more->width() >= more->sizeHint().width());
+
+    // Enter is nobody's key in this window: the list, the toolbar and the window stay.
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Return);
+    QVERIFY(m_window->isVisible());
+}
+
+void MainWindowTest::toolbarItems_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<bool>("checkable");
+
+    QTest::newRow("add") << kAddPosition << "添加"
+                         << "AddAction" << true << false;
+    QTest::newRow("modify") << kModifyPosition << "修改"
+                            << "ModifyAction" << true << false;
+    QTest::newRow("delete") << kDeletePosition << "删除"
+                            << "DeleteAction" << true << false;
+    QTest::newRow("backup greyed") << kBackupPosition << "备份"
+                                   << "BackupAction" << false << false;
+    QTest::newRow("restore greyed") << kRestorePosition << "恢复"
+                                    << "RestoreAction" << false << false;
+    QTest::newRow("settings greyed") << kSettingsPosition << "设置"
+                                     << "SettingsAction" << false << false;
+    QTest::newRow("stay on top is a check button") << kStayOnTopPosition << "置顶"
+                                                   << "StayOnTopAction" << true << true;
+}
+
+void MainWindowTest::toolbarItems()
+{
+    QFETCH(int, position);
+    QVERIFY(openWindow());
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    QVERIFY(toolbar);
+    QCOMPARE(toolbar->actions().size(), kToolbarItemCount);
+    for (int item = 0; item < kToolbarItemCount; item += 2) {
+        QVERIFY(ToolbarAction(item)->isSeparator());
+    }
+    QCOMPARE(ToolbarAction(kToolbarItemCount), nullptr);
+    QCOMPARE(ToolbarAction(-1), nullptr);
+
+    QAction* action = ToolbarAction(position);
+    QVERIFY(action);
+    QCOMPARE(toolbar->actions().indexOf(action), position);
+    QTEST(action->text(), "text");
+    QTEST(action->objectName(), "name");
+    QTEST(action->isEnabled(), "enabled");
+    QTEST(action->isCheckable(), "checkable");
+    QVERIFY(!action->isChecked());
+    QVERIFY(!action->icon().isNull());
+    QCOMPARE(toolbar->iconSize(), QSize(16, 16));
+    QCOMPARE(toolbar->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+
+    // Every button is on the toolbar itself, left of "更多...", with room for its caption.
+    QWidget* button = toolbar->widgetForAction(action);
+    QVERIFY(button && button->isVisible());
+    QVERIFY(button->mapTo(m_window, QPoint(button->width(), 0)).x() <=
+            m_window->findChild<QLabel*>("MoreLabel")->x());
+    QVERIFY(button->width() >= 16 + button->fontMetrics().horizontalAdvance(action->text()));
+}
+
+void MainWindowTest::listAndStatusBarSettings()
+{
+    QVERIFY(openWindow());
+    QTableView* accounts = list();
+    QVERIFY(accounts);
+    QCOMPARE(accounts->model()->columnCount(), 3);
+    const QStringList headers{QStringLiteral("网站"), QStringLiteral("帐号"),
+                              QStringLiteral("备注")};
+    const QList<int> widths{60, 70, 90};
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(accounts->model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+        QCOMPARE(accounts->columnWidth(column), widths[column]);
+    }
+    QCOMPARE(accounts->horizontalHeader()->defaultAlignment() & Qt::AlignHorizontal_Mask,
+             Qt::AlignLeft);
+    QCOMPARE(accounts->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(accounts->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(accounts->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!accounts->isSortingEnabled());
+    QVERIFY(accounts->showGrid());
+    QVERIFY(!accounts->accessibleName().isEmpty());
+    // The selection is not drawn while the list lacks the focus.
+    QCOMPARE(accounts->palette().color(QPalette::Inactive, QPalette::Highlight),
+             accounts->palette().color(QPalette::Inactive, QPalette::Base));
+
+    auto* status = m_window->findChild<QStatusBar*>("StatusBar");
+    QVERIFY(status);
+    QCOMPARE(m_window->statusBar(), status);
+    const QStringList parts{QStringLiteral("CountText"), QStringLiteral("StatusPart1"),
+                            QStringLiteral("StatusPart2")};
+    for (const QString& name : parts) {
+        auto* part = status->findChild<QFrame*>(name);
+        QVERIFY2(part, qPrintable(name));
+        QCOMPARE(part->frameShadow(), QFrame::Sunken);
+    }
+    for (const char* name : {"WebLink", "IdLink"}) {
+        auto* link = status->findChild<QLabel*>(name);
+        QVERIFY2(link, name);
+        QCOMPARE(link->parentWidget(), status);
+        QCOMPARE(link->font().pointSize(), 9);
+        QVERIFY(link->font().underline());
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+        QVERIFY(!link->text().isEmpty());
+        QVERIFY(!link->accessibleName().isEmpty());
+        // The caption fits in the label.
+        QVERIFY(link->width() >= link->sizeHint().width());
+        QVERIFY(link->height() >= link->sizeHint().height());
+
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(link, &enter);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(51, 153, 255));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QCOMPARE(link->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    }
+    QVERIFY(status->findChild<QLabel*>("IdLink")->text().contains(QStringLiteral("1.0")));
+    QVERIFY(status->findChild<QLabel*>("IdLink")->property("address").toString().isEmpty());
+}
+
+void MainWindowTest::layoutInvariantsInTheWindow()
+{
+    QVERIFY(openWindow());
+    const auto check = [this] {
+        const QRect listRect = list()->geometry();
+        const QRect viewRect = view()->geometry();
+        auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+        auto* status = m_window->findChild<QStatusBar*>("StatusBar");
+        const int clientWidth = m_window->width();
+        QCOMPARE(listRect.left(), 8);
+        QCOMPARE(viewRect.left() - listRect.right() - 1, 8);
+        QCOMPARE(viewRect.size(), listRect.size());
+        QCOMPARE(clientWidth - viewRect.right() - 1, 8 + (clientWidth - 24) % 2);
+        QCOMPARE(listRect.top(), toolbar->geometry().bottom() + 1 + 5);
+        QCOMPARE(status->y() - listRect.bottom() - 1, 8);
+        QCOMPARE(status->geometry(),
+                 QRect(0, m_window->height() - status->height(), clientWidth, status->height()));
+
+        int partsWidth = 0;
+        for (const char* name : {"CountText", "StatusPart1", "StatusPart2"}) {
+            auto* part = status->findChild<QFrame*>(name);
+            QCOMPARE(part->x(), partsWidth);
+            partsWidth += part->width();
+        }
+        QCOMPARE(partsWidth, clientWidth);
+        auto* webLink = status->findChild<QLabel*>("WebLink");
+        auto* idLink = status->findChild<QLabel*>("IdLink");
+        QCOMPARE(webLink->x(), status->findChild<QFrame*>("StatusPart1")->x() + 3);
+        QCOMPARE(idLink->geometry().right() + 1, clientWidth - 3);
+        QVERIFY(webLink->y() >= 0 && webLink->geometry().bottom() < status->height());
+        QCOMPARE(idLink->y(), webLink->y());
+    };
+    check();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // Every size change lays the window out again.
+    m_window->setFixedSize(640, 480);
+    QTRY_COMPARE(m_window->size(), QSize(640, 480));
+    check();
+}
+
+void MainWindowTest::escapeClosesTheWindow()
+{
+    QVERIFY(openWindow());
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Escape);
+    QTRY_VERIFY(!m_window->isVisible());
+}
+
+void MainWindowTest::createsAgainAfterDelete()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("a.example"), QStringLiteral("u"), QString()}}));
+    QVERIFY(openWindow());
+    delete m_window;
+    m_window = nullptr;
+    QCOMPARE(MainWindowWidget(), nullptr);
+    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(ToolbarAction(kAddPosition), nullptr);
+
+    QVERIFY(openWindow());
+    QCOMPARE(MainWindowWidget(), m_window);
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+    QCOMPARE(ToolbarAction(kAddPosition)->objectName(), QStringLiteral("AddAction"));
+}
+
+void MainWindowTest::webLinkOpensTheShippedGuide()
+{
+    // The program beside its build tree's share/, as it is installed.
+    ProgramDirectory = QStringLiteral(MEMO_PROGRAM_DIRECTORY);
+    m_window = CreateMainWindow();
+    const QString address = m_window->findChild<QLabel*>("WebLink")->property("address").toString();
+    QVERIFY2(address.startsWith(QStringLiteral("file://")), qPrintable(address));
+    QFile guide(QUrl(address).toLocalFile());
+    QVERIFY(guide.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(guide.readAll()).contains(QStringLiteral("使用说明")));
+
+    // A folder with nothing beside the program has no guide and no address.
+    QCOMPARE(UserGuidePath(m_dir->path()), QString());
+    QFile copy(m_dir->filePath(QStringLiteral("guide.html")));
+    QVERIFY(copy.open(QIODevice::WriteOnly));
+    copy.close();
+    QCOMPARE(UserGuidePath(m_dir->path()), copy.fileName());
+}
+
+void MainWindowTest::startWithoutDataFile()
+{
+    QVERIFY(openWindow());
+    QCOMPARE(DataFilePath, dataFile());
+    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(AccountRowId(-1), 0);
+    QCOMPARE(AccountRowId(0), 0);
+    QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void MainWindowTest::foreignFileLeavesListEmpty()
+{
+    QFile foreign(dataFile());
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("Not an account file: somebody's notes.\n");
+    foreign.close();
+    const QByteArray before = FileDigest(dataFile());
+
+    QVERIFY(openWindow());
+    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    QCOMPARE(FileDigest(dataFile()), before);
+}
+
+void MainWindowTest::listsAccountsInIdOrderAsStored()
+{
+    QVERIFY(WriteDataFile(
+        dataFile(),
+        {{7, QStringLiteral("seven.example"), QStringLiteral("  阿七"), QStringLiteral("第七")},
+         {2, QStringLiteral("  two.example"), QStringLiteral("two"), QString()},
+         {5, QStringLiteral("five.example"), QStringLiteral("五 "), QStringLiteral(" remark ")}}));
+    QVERIFY(openWindow());
+    QCOMPARE(AccountRowCount(), 3);
+    QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
+    const QList<qint32> ids{2, 5, 7};
+    const QList<QStringList> texts{
+        {QStringLiteral("  two.example"), QStringLiteral("two"), QString()},
+        {QStringLiteral("five.example"), QStringLiteral("五 "), QStringLiteral(" remark ")},
+        {QStringLiteral("seven.example"), QStringLiteral("  阿七"), QStringLiteral("第七")}};
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(AccountRowId(row), ids[row]);
+        for (int column = 0; column < 3; ++column) {
+            QCOMPARE(AccountRowText(row, column), texts[row][column]);
+            QCOMPARE(list()->model()->index(row, column).data().toString(), texts[row][column]);
+        }
+    }
+    QCOMPARE(AccountRowId(3), 0);
+    QCOMPARE(SelectedAccountRow(), -1);
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+}
+
+void MainWindowTest::arrowKeysShowEachAccount()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("one.example"), QStringLiteral("u1"), QString()},
+                           {2, QStringLiteral("two.example"), QStringLiteral("u2"), QString()},
+                           {3, QStringLiteral("three.example"), QStringLiteral("u3"), QString()}}));
+    QVERIFY(openWindow());
+    const QStringList sites{QStringLiteral("one.example"), QStringLiteral("two.example"),
+                            QStringLiteral("three.example")};
+    for (int row : {0, 1, 2, 1}) {
+        selectWithKeys(row);
+        QCOMPARE(SelectedAccountRow(), row);
+        QTRY_VERIFY(ShowsAccount(view(), sites[row]));
+    }
+}
+
+void MainWindowTest::mouseShowsTheClickedAccount()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{4, QStringLiteral("four.example"), QStringLiteral("u4"), QString()},
+                           {9, QStringLiteral("nine.example"), QStringLiteral("u9"), QString()}}));
+    QVERIFY(openWindow());
+    QTableView* accounts = list();
+    for (int row : {1, 0}) {
+        const QPoint where = accounts->visualRect(accounts->model()->index(row, 1)).center();
+        QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, where);
+        QCOMPARE(SelectedAccountRow(), row);
+        QTRY_VERIFY(ShowsAccount(view(), row == 1 ? QStringLiteral("nine.example")
+                                                  : QStringLiteral("four.example")));
+    }
+}
+
+void MainWindowTest::releaseWithoutSelectionShowsEmptyPage()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("one.example"), QStringLiteral("u1"), QString()}}));
+    QVERIFY(openWindow());
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    // Something else on the pane, nothing selected: a release over the list renders anew.
+    AccountRecord shown;
+    shown.WebSite = QStringLiteral("stale.example");
+    ShowAccountDetails(view(), shown);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("stale.example")));
+    QTableView* accounts = list();
+    const QPoint belowRows(20, accounts->viewport()->height() - 5);
+    QTest::mouseRelease(accounts->viewport(), Qt::LeftButton, {}, belowRows);
+    QCOMPARE(SelectedAccountRow(), -1);
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+}
+
+void MainWindowTest::accountDeletedElsewhereShowsEmptyPage()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("one.example"), QStringLiteral("u1"), QString()},
+                           {2, QStringLiteral("two.example"), QStringLiteral("u2"), QString()}}));
+    QVERIFY(openWindow());
+    selectWithKeys(0);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
+
+    QVERIFY(RunSql(dataFile(), QStringLiteral("DELETE FROM UserAccount WHERE ID = ?"), {}, {2}));
+    selectWithKeys(1);
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(AccountRowText(1, 0), QStringLiteral("two.example"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void MainWindowTest::replacedFileShowsTheNewAccount()
+{
+    QVERIFY(WriteDataFile(
+        dataFile(), {{1, QStringLiteral("old-one.example"), QStringLiteral("u1"), QString()},
+                     {2, QStringLiteral("old-two.example"), QStringLiteral("u2"), QString()}}));
+    const QString other = m_dir->filePath(QStringLiteral("other.dat"));
+    QVERIFY(WriteDataFile(
+        other, {{2, QStringLiteral("new-two.example"), QStringLiteral("n2"), QString()}}));
+    QVERIFY(openWindow());
+
+    QVERIFY(QFile::remove(dataFile()));
+    QVERIFY(QFile::rename(other, dataFile()));
+    selectWithKeys(1);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("new-two.example")));
+    QCOMPARE(AccountRowText(1, 0), QStringLiteral("old-two.example"));
+    selectWithKeys(0);
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    QCOMPARE(AccountRowText(0, 0), QStringLiteral("old-one.example"));
+}
+
+void MainWindowTest::rowsFollowTheProgramsChanges()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("one.example"), QStringLiteral("u1"), QString()},
+                           {2, QStringLiteral("two.example"), QStringLiteral("u2"), QString()}}));
+    QVERIFY(openWindow());
+
+    const int row = AppendAccountRow();
+    QCOMPARE(row, 2);
+    QCOMPARE(AccountRowId(row), 0);
+    QCOMPARE(AccountRowText(row, 0), QString());
+    SetAccountRow(row, 30, QStringLiteral("new.example"), QStringLiteral("n"), QStringLiteral("r"));
+    QCOMPARE(AccountRowId(row), 30);
+    QCOMPARE(list()->model()->index(row, 2).data().toString(), QStringLiteral("r"));
+    // The count is the caller's to refresh.
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+    RefreshCountText();
+    QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
+
+    // Removing the selected row renders nothing: the pane keeps the removed account.
+    selectWithKeys(0);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
+    QSignalSpy loads(view(), &QWebEngineView::loadStarted);
+    RemoveAccountRow(0);
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(0), 2);
+    QCOMPARE(SelectedAccountRow(), -1);
+    QVERIFY(!loads.wait(300));
+    QVERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"
