@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -230,6 +231,8 @@ struct MainWindowState
     bool quiet = false;
     // A render of the selected account is waiting in the event queue.
     bool showQueued = false;
+    // The detail view's creation is waiting in the event queue.
+    bool detailViewQueued = false;
 };
 
 MainWindowState g;
@@ -455,17 +458,25 @@ void StartDetailView()
     if (g.detailView != nullptr || g.window == nullptr) {
         return;
     }
+    // The view navigates itself to "about:blank", its first document, on creation; every page
+    // is then written into that document.
     QWebEngineView* view = CreateDetailView(g.window);
     view->setObjectName(QStringLiteral("DetailView"));
-    view->setAccessibleName(QStringLiteral("帐号详情"));
-    if (g.detailFrame != nullptr) {
-        view->setGeometry(g.detailFrame->geometry());
-    }
+    view->setGeometry(g.detailFrame->geometry());
     g.detailView = view;
-    // The view gets a document first; every page is then written over it.
-    view->setUrl(QUrl(QStringLiteral("about:blank")));
     ShowAccountDetails(view, AccountRecord());
     view->show();
+}
+
+// Bringing up the web engine takes longer than everything else at start-up together. The
+// window is shown and painted first, with a frame that looks like the empty page in the
+// view's place; the view comes right after the first paint, or earlier when something needs it.
+void StartDetailViewAfterPaint()
+{
+    if (g.detailView == nullptr && !g.detailViewQueued) {
+        g.detailViewQueued = true;
+        QTimer::singleShot(0, g.window, &StartDetailView);
+    }
 }
 
 void OpenUserGuide()
@@ -502,6 +513,8 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event)
     if (watched == g.window) {
         if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::WindowStateChange) {
             LayoutMainWindow();
+        } else if (type == QEvent::Paint) {
+            StartDetailViewAfterPaint();
         }
     } else if (watched == g.toolbar || watched == g.statusBar) {
         // The window's own layout places these after the window's size change has been
@@ -531,6 +544,12 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event)
 QMainWindow* MainWindowWidget()
 {
     return g.window;
+}
+
+QWebEngineView* MainDetailView()
+{
+    StartDetailView();
+    return g.detailView;
 }
 
 QAction* ToolbarAction(int position)
@@ -606,7 +625,8 @@ QMainWindow* CreateMainWindow()
 
 void OnMainWindowCreated()
 {
-    StartDetailView();
+    // The detail view and its empty page come after the first paint (StartDetailView); until
+    // then DetailFrame shows what the empty page looks like.
     DataFilePath = DataFilePathIn(ProgramDirectory);
     g.guidePath = UserGuidePath(ProgramDirectory);
     if (g.webLink != nullptr) {

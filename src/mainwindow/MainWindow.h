@@ -3,6 +3,7 @@
 class QAction;
 class QMainWindow;
 class QString;
+class QWebEngineView;
 
 // Creates the main window with all of its controls and runs OnMainWindowCreated; the caller
 // shows it. Returns nullptr when the window cannot be created.
@@ -14,6 +15,11 @@ QMainWindow* MainWindowWidget();
 // The toolbar's item at `position` (0 to 14, separators included, left to right), or nullptr
 // when there is no such item or no main window.
 QAction* ToolbarAction(int position);
+
+// The main window's detail view (objectName "DetailView"), or nullptr while no window exists.
+// The window creates its view only after its first paint, so that it shows sooner; this
+// creates it at once when that has not happened yet.
+QWebEngineView* MainDetailView();
 
 // One-time set-up after the window and its controls exist: the data file's path, the list,
 // the empty detail page.

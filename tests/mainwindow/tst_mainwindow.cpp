@@ -149,6 +149,7 @@ private slots:
     void toolbarItems();
     void listAndStatusBarSettings();
     void layoutInvariantsInTheWindow();
+    void detailViewComesAfterFirstPaint();
     void escapeClosesTheWindow();
     void createsAgainAfterDelete();
     void webLinkOpensTheShippedGuide();
@@ -166,7 +167,7 @@ private slots:
 private:
     QMainWindow* openWindow();
     QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
-    QWebEngineView* view() const { return m_window->findChild<QWebEngineView*>("DetailView"); }
+    QWebEngineView* view() const { return MainDetailView(); }
     QString countText() const { return m_window->findChild<QLabel*>("CountText")->text(); }
     QString dataFile() const { return DataFilePathIn(m_dir->path()); }
     void selectWithKeys(int row);
@@ -406,6 +407,7 @@ void MainWindowTest::layoutInvariantsInTheWindow()
         QCOMPARE(listRect.left(), 8);
         QCOMPARE(viewRect.left() - listRect.right() - 1, 8);
         QCOMPARE(viewRect.size(), listRect.size());
+        QCOMPARE(m_window->findChild<QFrame*>("DetailFrame")->geometry(), viewRect);
         QCOMPARE(clientWidth - viewRect.right() - 1, 8 + (clientWidth - 24) % 2);
         QCOMPARE(listRect.top(), toolbar->geometry().bottom() + 1 + 5);
         QCOMPARE(status->y() - listRect.bottom() - 1, 8);
@@ -434,6 +436,27 @@ void MainWindowTest::layoutInvariantsInTheWindow()
     m_window->setFixedSize(640, 480);
     QTRY_COMPARE(m_window->size(), QSize(640, 480));
     check();
+}
+
+void MainWindowTest::detailViewComesAfterFirstPaint()
+{
+    m_window = CreateMainWindow();
+    QVERIFY(m_window);
+    // Until the window has been painted a frame holds the view's place.
+    QCOMPARE(m_window->findChild<QWebEngineView*>("DetailView"), nullptr);
+    auto* frame = m_window->findChild<QFrame*>("DetailFrame");
+    QVERIFY(frame);
+    QCOMPARE(frame->geometry().left() - list()->geometry().right() - 1, 8);
+    QCOMPARE(frame->size(), list()->size());
+
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QWebEngineView* detail = nullptr;
+    QTRY_VERIFY((detail = m_window->findChild<QWebEngineView*>("DetailView")) != nullptr);
+    QCOMPARE(MainDetailView(), detail);
+    QCOMPARE(detail->geometry(), frame->geometry());
+    QVERIFY(detail->isVisible());
+    QTRY_VERIFY(ShowsEmptyPage(detail));
 }
 
 void MainWindowTest::escapeClosesTheWindow()

@@ -1,0 +1,216 @@
+// How long the program takes from process start to its window shown with the list filled,
+// for data files of 0, 10 000 and 100 000 accounts, next to a bare window with a web view (the
+// floor). Measured from outside, as a user sees it: the real executable on a private X server,
+// polled with xdotool until its window is mapped. Also the time from a key press in the list to
+// the selected account's page, in this process.
+
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
+#include "XServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebEngineView>
+
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRuns = 5;
+
+// Fills a new data file with `count` accounts of plausible length, in one transaction.
+bool WriteAccounts(const QString& file, int count)
+{
+    const QString saved = DataFilePath;
+    DataFilePath = file;
+    const bool created = OpenStore(true);
+    CloseStore();
+    DataFilePath = saved;
+    if (!created) {
+        return false;
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) {
+        sqlite3_close(db);
+        return false;
+    }
+    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_stmt* insert = nullptr;
+    ok = ok && sqlite3_prepare_v2(db,
+                                  "INSERT INTO UserAccount (WebSite, LoginURL, UserName, "
+                                  "UserPasswd, UserMail, Remark) VALUES (?, ?, ?, ?, ?, ?)",
+                                  -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; ok && i < count; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray texts[] = {
+            "网站" + n,  "https://site" + n + ".example/login", "user" + n,
+            "pass-" + n, "user" + n + "@mail.example",          "备注 " + n};
+        for (int column = 0; column < 6; ++column) {
+            sqlite3_bind_text(insert, column + 1, texts[column].constData(),
+                              static_cast<int>(texts[column].size()), SQLITE_TRANSIENT);
+        }
+        ok = sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values[values.size() / 2];
+}
+
+} // namespace
+
+class StartupBenchmark : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void startup();
+    void selection();
+
+private:
+    // Milliseconds from starting `program` to its window being mapped; -1 on failure.
+    double timeToWindow(const QString& program);
+
+    XServer m_x;
+};
+
+void StartupBenchmark::initTestCase()
+{
+    QVERIFY2(m_x.start(), qPrintable(m_x.error()));
+}
+
+double StartupBenchmark::timeToWindow(const QString& program)
+{
+    QProcess process;
+    process.setProcessEnvironment(m_x.environment());
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program, {});
+    if (!process.waitForStarted()) {
+        return -1;
+    }
+    QString window;
+    while ((window = m_x.findWindow(process.processId())).isEmpty()) {
+        if (clock.elapsed() > 30000 || process.state() == QProcess::NotRunning) {
+            return -1;
+        }
+    }
+    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+    m_x.pressKey(window, QStringLiteral("Escape"));
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return elapsed;
+}
+
+void StartupBenchmark::startup()
+{
+    QList<double> floorTimes;
+    QMap<int, QList<double>> programTimes;
+    const QList<int> counts{0, 10000, 100000};
+
+    QList<QTemporaryDir*> dirs;
+    QMap<int, QString> programs;
+    for (int count : counts) {
+        auto* dir = new QTemporaryDir;
+        dirs.append(dir);
+        QVERIFY(dir->isValid());
+        const QString program = dir->filePath(QStringLiteral("account-memo"));
+        QVERIFY(QFile::copy(QStringLiteral(MEMO_EXECUTABLE), program));
+        if (count > 0) {
+            QVERIFY(WriteAccounts(DataFilePathIn(dir->path()), count));
+        }
+        programs[count] = program;
+    }
+
+    // One run of each first, so that every measured run finds the libraries in the cache.
+    timeToWindow(QStringLiteral(MEMO_FLOOR_WINDOW));
+    timeToWindow(programs[0]);
+    // Interleaved, so that a busy moment on the machine spreads over all of them.
+    for (int run = 0; run < kRuns; ++run) {
+        floorTimes.append(timeToWindow(QStringLiteral(MEMO_FLOOR_WINDOW)));
+        for (int count : counts) {
+            programTimes[count].append(timeToWindow(programs[count]));
+        }
+    }
+    qDeleteAll(dirs);
+
+    const double floor = Median(floorTimes);
+    qInfo("start-up to window shown, median of %d runs:", kRuns);
+    qInfo("  floor (bare window with a web view): %7.1f ms", floor);
+    for (int count : counts) {
+        const double median = Median(programTimes[count]);
+        qInfo("  %6d accounts: %7.1f ms (%.2f x floor)", count, median, median / floor);
+        QVERIFY(!programTimes[count].contains(-1));
+    }
+    QVERIFY(!floorTimes.contains(-1));
+}
+
+void StartupBenchmark::selection()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ProgramDirectory = dir.path();
+    QVERIFY(WriteAccounts(DataFilePathIn(dir.path()), 10000));
+    QMainWindow* window = CreateMainWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    auto* list = window->findChild<QTableView*>("AccountList");
+    auto* view = window->findChild<QWebEngineView*>("DetailView");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    QTRY_COMPARE(SelectedAccountRow(), 0);
+
+    QList<double> times;
+    for (int step = 0; step < 30; ++step) {
+        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(list, Qt::Key_Down);
+        QVERIFY(loaded.wait(5000));
+        times.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+    }
+    times.remove(0, 10); // warm-up
+    qInfo("key press to the selected account's page loaded, median of %lld: %.1f ms",
+          static_cast<long long>(times.size()), Median(times));
+    delete window;
+}
+
+int main(int argc, char* argv[])
+{
+    // The in-process part needs no screen; the web view refuses to run as root with its sandbox.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    StartupBenchmark benchmark;
+    return QTest::qExec(&benchmark, argc, argv);
+}
+
+#include "bench_startup.moc"
