@@ -65,5 +65,15 @@ StoreResult UpdateAccount(const AccountRecord& record);
 // Deletes the row with that ID. A statement that matches no row has run and stored().
 StoreResult DeleteAccount(qint32 id);
 
-// A column's size in characters, 0 for the unbounded ones (Protection, Remark).
+// A column's size in characters, 0 for the unbounded ones (Protection, Remark). A character is
+// a Unicode code point: one outside the BMP (an emoji, a rare CJK ideograph) counts as one.
 int ColumnSizeLimit(const QString& column);
+
+// How long a statement waits for another program that holds the data file locked before it
+// gives up with StoreFailure::Busy. Takes effect at the next OpenStore. Tests shorten it.
+constexpr int kDefaultStoreBusyTimeoutMs = 5000;
+void SetStoreBusyTimeout(int milliseconds);
+
+// Test seam: opens the data file read-only from the next OpenStore on, as if it could not be
+// written. The program never sets it.
+void SetStoreReadOnly(bool readOnly);
