@@ -9,12 +9,23 @@
 #include <QRandomGenerator>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QSet>
+#include <QThread>
+
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+// Run with this argument, the test executable becomes a second program that saves accounts:
+//   store_operations --save-accounts <data file> <count, 0 for ever> <site prefix>
+// It prints "<ID> <site>" for every account stored, as soon as InsertAccount has returned.
+constexpr char kSaveAccountsArgument[] = "--save-accounts";
 
 // A character outside the BMP: one character, two UTF-16 units.
 const QString kEmoji = QString::fromUcs4(U"\U0001F511");
@@ -163,6 +174,11 @@ private slots:
     void lockedFileReportsBusy_data();
     void lockedFileReportsBusy();
     void fullDiskIsReported();
+
+    // Two running copies, and a crash.
+    void twoConnectionsInsertingAlternately();
+    void twoProgramsSavingAtOnce();
+    void killedWhileSavingLosesNothingReported();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -757,5 +773,165 @@ void StoreTest::fullDiskIsReported()
     QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
 }
 
-QTEST_GUILESS_MAIN(StoreTest)
+// --- Two running copies, and a crash ------------------------------------------------------------
+
+namespace {
+
+QProcess* StartSaver(QObject* parent, const QString& path, int count, const QString& prefix)
+{
+    auto* process = new QProcess(parent);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(
+        QCoreApplication::applicationFilePath(),
+        {QString::fromLatin1(kSaveAccountsArgument), path, QString::number(count), prefix});
+    return process;
+}
+
+// The "<ID> <site>" lines a saver printed in full; a line cut short by a kill is not one.
+QList<QPair<qint32, QString>> ReportedSaves(const QByteArray& output)
+{
+    QList<QPair<qint32, QString>> saves;
+    const QList<QByteArray> lines = output.split('\n');
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QList<QByteArray> parts = lines[i].split(' ');
+        if (parts.size() == 2) {
+            saves.append({parts[0].toInt(), QString::fromUtf8(parts[1])});
+        }
+    }
+    return saves;
+}
+
+QHash<qint32, QString> StoredSites()
+{
+    QHash<qint32, QString> sites;
+    if (OpenStore(false)) {
+        ForEachAccount([&](AccountRecord&& record) { sites.insert(record.ID, record.WebSite); });
+    }
+    CloseStore();
+    return sites;
+}
+
+} // namespace
+
+void StoreTest::twoConnectionsInsertingAlternately()
+{
+    QVERIFY(OpenStore(true));
+    CloseStore();
+    // The other copy keeps its connection; the store opens and closes around each save.
+    RawDatabase other(path_);
+    QList<qint32> ours;
+    for (int i = 0; i < 5; ++i) {
+        ours << SaveNew(MakeAccount(QStringLiteral("ours-%1").arg(i))).id;
+        QVERIFY(other.exec("INSERT INTO UserAccount (WebSite) VALUES ('theirs')"));
+    }
+    QCOMPARE(ours, (QList<qint32>{1, 3, 5, 7, 9}));
+    const QHash<qint32, QString> sites = StoredSites();
+    QCOMPARE(sites.size(), 10);
+    for (qint32 id = 1; id <= 10; ++id) {
+        QCOMPARE(sites.value(id),
+                 id % 2 ? QStringLiteral("ours-%1").arg(id / 2) : QStringLiteral("theirs"));
+    }
+}
+
+void StoreTest::twoProgramsSavingAtOnce()
+{
+    // Both start without a data file: each may create it, and one of them does.
+    constexpr int kEach = 20;
+    QProcess* first = StartSaver(this, path_, kEach, QStringLiteral("first"));
+    QProcess* second = StartSaver(this, path_, kEach, QStringLiteral("second"));
+    QVERIFY(first->waitForFinished(60'000));
+    QVERIFY(second->waitForFinished(60'000));
+    QCOMPARE(first->exitCode(), 0);
+    QCOMPARE(second->exitCode(), 0);
+
+    const auto saves = ReportedSaves(first->readAllStandardOutput()) +
+                       ReportedSaves(second->readAllStandardOutput());
+    QCOMPARE(saves.size(), 2 * kEach);
+    const QHash<qint32, QString> sites = StoredSites();
+    QCOMPARE(sites.size(), 2 * kEach);
+    for (const auto& [id, site] : saves) {
+        QCOMPARE(sites.value(id), site);
+    }
+    QCOMPARE(EntriesIn(dir_->path()), QStringList{QStringLiteral("AccountData.dat")});
+}
+
+void StoreTest::killedWhileSavingLosesNothingReported()
+{
+    QList<QPair<qint32, QString>> reported;
+    QRandomGenerator random(QRandomGenerator::global()->generate());
+    for (int round = 0; round < 5; ++round) {
+        QProcess* saver = StartSaver(this, path_, 0, QStringLiteral("round%1").arg(round));
+        QVERIFY(saver->waitForStarted());
+        // Let it save a few accounts, then kill it at a random moment of a later save.
+        const int wanted = 1 + random.bounded(5);
+        QByteArray output;
+        while (output.count('\n') < wanted) {
+            QVERIFY(saver->waitForReadyRead(10'000));
+            output += saver->readAllStandardOutput();
+        }
+        QThread::usleep(random.bounded(15'000));
+        ::kill(static_cast<pid_t>(saver->processId()), SIGKILL);
+        QVERIFY(saver->waitForFinished(10'000));
+        QCOMPARE(saver->exitStatus(), QProcess::CrashExit);
+        output += saver->readAllStandardOutput();
+        reported += ReportedSaves(output);
+        delete saver;
+    }
+
+    // The store plays back whatever rollback journal the last kill left, and goes on.
+    const QHash<qint32, QString> sites = StoredSites();
+    QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QVERIFY(reported.size() >= 5);
+    for (const auto& [id, site] : reported) {
+        QCOMPARE(sites.value(id), site);
+    }
+    const qint32 next = SaveNew(MakeAccount(QStringLiteral("after"))).id;
+    QVERIFY(next > 0);
+    for (qint32 id : sites.keys()) {
+        QVERIFY(id < next);
+    }
+}
+
+namespace {
+
+int RunSaver(int argc, char** argv)
+{
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s %s <data file> <count> <prefix>\n", argv[0],
+                     kSaveAccountsArgument);
+        return 2;
+    }
+    DataFilePath = QString::fromLocal8Bit(argv[2]);
+    const int count = std::atoi(argv[3]);
+    const QString prefix = QString::fromLocal8Bit(argv[4]);
+    for (int i = 1; count == 0 || i <= count; ++i) {
+        const QString site = prefix + QLatin1Char('-') + QString::number(i);
+        StoreResult result;
+        if (OpenStore(true)) {
+            result = InsertAccount(MakeAccount(site));
+        }
+        CloseStore();
+        if (!result.stored()) {
+            std::fprintf(stderr, "save %d refused: %d\n", i, static_cast<int>(result.failure));
+            return 1;
+        }
+        std::printf("%d %s\n", result.id, qPrintable(site));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], kSaveAccountsArgument) == 0) {
+        return RunSaver(argc, argv);
+    }
+    QCoreApplication app(argc, argv);
+    StoreTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_store.moc"
