@@ -127,7 +127,13 @@ QString TextAt(sqlite3_stmt* statement, int column)
     if (text == nullptr) {
         return {};
     }
-    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    QString decoded = QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
+    // The decoder reserves one UTF-16 unit per byte; a Chinese text needs a third of that.
+    // A list of many accounts keeps its records, so give the rest back (in place: cheap).
+    if (decoded.capacity() - decoded.size() > 8) {
+        decoded.squeeze();
+    }
+    return decoded;
 }
 
 // The current row of a statement that selects MEMO_ACCOUNT_COLUMNS. NULL numbers read as 0.
