@@ -41,14 +41,19 @@ struct FetchResult
 };
 
 // Opens the store if it is not open yet. Without a data file it returns false, unless
-// `createIfMissing` is set: then the file is created from the built-in blank database.
-// Returns false, and touches nothing, for any existing entry that is not one of our databases.
+// `createIfMissing` is set: then the file is created from the built-in blank database, whole
+// or not at all, readable and writable by its owner only; a file that another running copy
+// created meanwhile is used as it is. Returns false, and touches nothing, for any existing
+// entry that is not one of our databases (an SQLite file holding UserAccount). Also false
+// while another program holds the file locked for writing past the busy timeout.
 bool OpenStore(bool createIfMissing);
 
 // Closes whatever is open; harmless when nothing is.
 void CloseStore();
 
-// The current row of the last query, or the empty record when there is none.
+// The current row of the last query, or the empty record when there is none. After a stored
+// InsertAccount or UpdateAccount it is the row as stored (with its ID and AddTime); after
+// ForEachAccount there is none (past the last row).
 AccountRecord ReadCurrentAccount();
 
 // Hands every account to `visitor`, in ascending ID.
@@ -56,14 +61,27 @@ void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor);
 
 FetchResult FetchAccountById(qint32 id);
 
+// Each write is one transaction: when the result is not stored(), nothing of it is stored.
+
 // Adds a row from the record's texts and ModifyTime; the store sets ID, WebID and AddTime.
 StoreResult InsertAccount(const AccountRecord& record);
 
-// Rewrites the texts and ModifyTime of the row with the record's ID.
+// Rewrites the texts and ModifyTime of the row with the record's ID. A row that no longer
+// exists gives ran, NoSuchAccount and ID 0.
 StoreResult UpdateAccount(const AccountRecord& record);
 
 // Deletes the row with that ID. A statement that matches no row has run and stored().
 StoreResult DeleteAccount(qint32 id);
 
-// A column's size in characters, 0 for the unbounded ones (Protection, Remark).
+// A column's size in characters, 0 for the unbounded ones (Protection, Remark). A character is
+// a Unicode code point: one outside the BMP (an emoji, a rare CJK ideograph) counts as one.
 int ColumnSizeLimit(const QString& column);
+
+// How long a statement waits for another program that holds the data file locked before it
+// gives up with StoreFailure::Busy. Takes effect at the next OpenStore. Tests shorten it.
+constexpr int kDefaultStoreBusyTimeoutMs = 5000;
+void SetStoreBusyTimeout(int milliseconds);
+
+// Test seam: opens the data file read-only from the next OpenStore on, as if it could not be
+// written. The program never sets it.
+void SetStoreReadOnly(bool readOnly);

@@ -37,8 +37,8 @@ void TextOpsTest::trimBlanks_data()
     QTest::newRow("only ascii blanks") << QStringLiteral("   ") << QString();
     QTest::newRow("only mixed blanks") << (" " + kIdeo + "  " + kIdeo) << QString();
     QTest::newRow("blanks at both ends") << QStringLiteral("  a b  ") << QStringLiteral("a b");
-    QTest::newRow("inner blanks kept") << (kIdeo + "a " + kIdeo + " b" + kIdeo)
-                                       << ("a " + kIdeo + " b");
+    QTest::newRow("inner blanks kept")
+        << (kIdeo + "a " + kIdeo + " b" + kIdeo) << ("a " + kIdeo + " b");
     QTest::newRow("tab and line breaks at the ends kept")
         << QStringLiteral("\t a \r\n") << QStringLiteral("\t a \r\n");
     QTest::newRow("blanks outside tabs go, tabs stay")
@@ -46,8 +46,7 @@ void TextOpsTest::trimBlanks_data()
     QTest::newRow("ideographic space after a CJK character") << (kCjk + kIdeo) << kCjk;
     QTest::newRow("no-break space is not a blank")
         << QStringLiteral("\u00a0x\u00a0") << QStringLiteral("\u00a0x\u00a0");
-    QTest::newRow("character outside the BMP next to blanks")
-        << (" " + kEmoji + kIdeo) << kEmoji;
+    QTest::newRow("character outside the BMP next to blanks") << (" " + kEmoji + kIdeo) << kEmoji;
     QTest::newRow("lone high surrogate before a blank kept")
         << (QString(QChar(0xD83D)) + " ") << QString(QChar(0xD83D));
     QTest::newRow("lone low surrogate after a blank kept")
@@ -70,25 +69,48 @@ void TextOpsTest::replaceAll_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("every occurrence") << "a-b-c" << "-" << "+" << "a+b+c";
-    QTest::newRow("left to right without overlap") << "aaa" << "aa" << "b" << "ba";
-    QTest::newRow("replacement holding the search text is not searched again")
-        << "xax" << "a" << "aa" << "xaax";
-    QTest::newRow("case matters") << "Aa" << "a" << "b" << "Ab";
-    QTest::newRow("empty text") << QString() << "a" << "b" << QString();
-    QTest::newRow("empty search text") << "abc" << QString() << "x" << "abc";
-    QTest::newRow("empty replacement removes") << "a{$X}b" << "{$X}" << QString() << "ab";
-    QTest::newRow("search longer than the text") << "ab" << "abc" << "x" << "ab";
-    QTest::newRow("match at the very end") << "abc" << "bc" << "X" << "aX";
-    QTest::newRow("CJK") << (kCjk + kCjk + "a") << kCjk << "b" << "bba";
+    QTest::newRow("every occurrence") << "a-b-c"
+                                      << "-"
+                                      << "+"
+                                      << "a+b+c";
+    QTest::newRow("left to right without overlap") << "aaa"
+                                                   << "aa"
+                                                   << "b"
+                                                   << "ba";
+    QTest::newRow("replacement holding the search text is not searched again") << "xax"
+                                                                               << "a"
+                                                                               << "aa"
+                                                                               << "xaax";
+    QTest::newRow("case matters") << "Aa"
+                                  << "a"
+                                  << "b"
+                                  << "Ab";
+    QTest::newRow("empty text") << QString() << "a"
+                                << "b" << QString();
+    QTest::newRow("empty search text") << "abc" << QString() << "x"
+                                       << "abc";
+    QTest::newRow("empty replacement removes") << "a{$X}b"
+                                               << "{$X}" << QString() << "ab";
+    QTest::newRow("search longer than the text") << "ab"
+                                                 << "abc"
+                                                 << "x"
+                                                 << "ab";
+    QTest::newRow("match at the very end") << "abc"
+                                           << "bc"
+                                           << "X"
+                                           << "aX";
+    QTest::newRow("CJK") << (kCjk + kCjk + "a") << kCjk << "b"
+                         << "bba";
     QTest::newRow("character outside the BMP is replaced whole")
-        << ("a" + kEmoji + "b") << kEmoji << "-" << "a-b";
+        << ("a" + kEmoji + "b") << kEmoji << "-"
+        << "a-b";
     QTest::newRow("no match across the halves of a surrogate pair")
         << (kEmoji + kEmoji) << (kEmoji.right(1) + kEmoji.left(1)) << "X" << (kEmoji + kEmoji);
     QTest::newRow("no match that ends inside a surrogate pair")
         << ("a" + kEmoji) << ("a" + kEmoji.left(1)) << "X" << ("a" + kEmoji);
     QTest::newRow("lone high surrogate can be searched")
-        << (QString(QChar(0xD83D)) + "a") << QString(QChar(0xD83D)) << "?" << "?a";
+        << (QString(QChar(0xD83D)) + "a") << QString(QChar(0xD83D)) << "?"
+        << "?a";
 }
 
 void TextOpsTest::replaceAll()

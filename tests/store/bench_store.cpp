@@ -1,0 +1,311 @@
+#include "StoreTestSupport.h"
+
+#include "store/BlankDatabase.h"
+
+#include <QTest>
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// How fast the store is on data files of 1 000, 10 000 and 100 000 accounts: listing every
+// account, the open-fetch-close of a selection, and the open-insert-close of a save.
+class StoreBenchmark : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void forEachAccountKeeping_data();
+    void forEachAccountKeeping();
+    void forEachAccount_data();
+    void forEachAccount();
+    void fetchOne_data();
+    void fetchOne();
+    void insertOne_data();
+    void insertOne();
+
+private:
+    void sizes();
+    QString fileFor(int accounts) const;
+
+    QTemporaryDir dir_;
+};
+
+namespace {
+
+// Run with this argument, a data file and "records" or "rows", the executable lists that file's
+// accounts, keeping whole records or list rows, and prints "<accounts> <milliseconds>".
+constexpr char kListArgument[] = "--list-accounts";
+
+const int kSizes[] = {1'000, 10'000, 100'000};
+
+// Fills a copy of the blank database with `accounts` accounts of everyday length, in one
+// transaction (how they got there does not matter to what is measured).
+bool FillDataFile(const QString& path, int accounts)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(BlankDatabase().toByteArray()) < 0) {
+        return false;
+    }
+    file.close();
+    RawDatabase db(path);
+    if (!db.exec("BEGIN")) {
+        return false;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db.handle(),
+                       "INSERT INTO UserAccount (WebSite, LoginURL, UserName, UserPasswd, "
+                       "UserMail, UserMobile, Protection, Remark, ModifyTime) "
+                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
+                       -1, &statement, nullptr);
+    for (int i = 0; i < accounts; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        const QByteArray texts[] = {
+            "www.site" + n + ".com.cn",
+            "https://passport.site" + n + ".com.cn/login?from=home",
+            QStringLiteral("栗墨_%1").arg(i).toUtf8(),
+            "Pa$$w0rd-" + n,
+            "user" + n + "@example.org",
+            "1380013" + n.rightJustified(4, '0').right(4),
+            QStringLiteral("问题：母亲的姓名？答案：王。问题：小学的名字？答案：实验小学。")
+                .toUtf8(),
+            QStringLiteral("工作用，%1 年注册").arg(2000 + i % 25).toUtf8(),
+        };
+        for (int t = 0; t < 8; ++t) {
+            sqlite3_bind_text(statement, t + 1, texts[t].constData(), int(texts[t].size()),
+                              SQLITE_TRANSIENT);
+        }
+        sqlite3_bind_double(statement, 9, 45000.5 + i / 100.0);
+        if (sqlite3_step(statement) != SQLITE_DONE) {
+            sqlite3_finalize(statement);
+            return false;
+        }
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return db.exec("COMMIT");
+}
+
+} // namespace
+
+QString StoreBenchmark::fileFor(int accounts) const
+{
+    return dir_.filePath(QStringLiteral("AccountData-%1.dat").arg(accounts));
+}
+
+void StoreBenchmark::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    for (int accounts : kSizes) {
+        QVERIFY(FillDataFile(fileFor(accounts), accounts));
+    }
+}
+
+void StoreBenchmark::cleanupTestCase()
+{
+    CloseStore();
+}
+
+void StoreBenchmark::sizes()
+{
+    QTest::addColumn<int>("accounts");
+    for (int accounts : kSizes) {
+        QTest::addRow("N=%d", accounts) << accounts;
+    }
+}
+
+namespace {
+
+// Runs `round` `rounds` times and reports the median of the times it returns, in
+// milliseconds, as the result; the fastest and the slowest go to the log. The median shrugs off
+// the other programs that share this machine.
+template <typename Round> void ReportMedian(int rounds, Round round)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        times.push_back(round());
+    }
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    qInfo("%s(%s): median %.3f ms, fastest %.3f ms, slowest %.3f ms over %d rounds",
+          QTest::currentTestFunction(), QTest::currentDataTag(), median, times.front(),
+          times.back(), rounds);
+    QTest::setBenchmarkResult(median, QTest::WalltimeMilliseconds);
+}
+
+double MillisecondsOf(const QElapsedTimer& timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+} // namespace
+
+void StoreBenchmark::forEachAccountKeeping_data()
+{
+    QTest::addColumn<int>("accounts");
+    QTest::addColumn<QString>("keep");
+    for (const char* keep : {"rows", "records"}) {
+        for (int accounts : kSizes) {
+            QTest::addRow("N=%d, keeping %s", accounts, keep) << accounts << keep;
+        }
+    }
+}
+
+// The account list at start-up, each round in a new process (this executable, with
+// kListArgument), whose heap is as fresh as the program's own at start-up; within one process,
+// later rounds would measure the holes that freeing the previous round's records left behind.
+// `keep` is what the caller keeps of each account: the whole record, or what a list row shows.
+void StoreBenchmark::forEachAccountKeeping()
+{
+    QFETCH(int, accounts);
+    QFETCH(QString, keep);
+    ReportMedian(7, [&] {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(kListArgument), fileFor(accounts), keep});
+        if (!child.waitForFinished(60'000) || child.exitCode() != 0) {
+            qFatal("the listing process failed");
+        }
+        const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+        if (words.size() != 2 || words[0].toInt() != accounts) {
+            qFatal("the listing process listed the wrong number of accounts");
+        }
+        return words[1].toDouble();
+    });
+}
+
+void StoreBenchmark::forEachAccount_data()
+{
+    sizes();
+}
+
+// The same reading, with each record dropped by the visitor: the store's own share.
+void StoreBenchmark::forEachAccount()
+{
+    QFETCH(int, accounts);
+    DataFilePath = fileFor(accounts);
+    ReportMedian(7, [&] {
+        qsizetype visited = 0;
+        QElapsedTimer timer;
+        timer.start();
+        if (OpenStore(false)) {
+            ForEachAccount([&](AccountRecord&& record) { visited += !record.UserName.isEmpty(); });
+        }
+        CloseStore();
+        const double elapsed = MillisecondsOf(timer);
+        if (visited != accounts) {
+            qFatal("visited %lld accounts of %d", qlonglong(visited), accounts);
+        }
+        return elapsed;
+    });
+}
+
+void StoreBenchmark::fetchOne_data()
+{
+    sizes();
+}
+
+// A selection in the list: open, fetch one account by ID, close.
+void StoreBenchmark::fetchOne()
+{
+    QFETCH(int, accounts);
+    DataFilePath = fileFor(accounts);
+    qint32 id = 0;
+    ReportMedian(501, [&] {
+        id = (id + 7919) % accounts + 1; // wanders over the whole table
+        QElapsedTimer timer;
+        timer.start();
+        OpenStore(false);
+        const FetchResult result = FetchAccountById(id);
+        CloseStore();
+        const double elapsed = MillisecondsOf(timer);
+        if (result.record.ID != id) {
+            qFatal("fetched ID %d for %d", result.record.ID, id);
+        }
+        return elapsed;
+    });
+}
+
+void StoreBenchmark::insertOne_data()
+{
+    sizes();
+}
+
+// A save of a new account: open, insert, close. Bounded by the flushes to the disk.
+void StoreBenchmark::insertOne()
+{
+    QFETCH(int, accounts);
+    DataFilePath = fileFor(accounts);
+    const AccountRecord account = MakeAccount(QStringLiteral("www.example.com.cn"));
+    ReportMedian(101, [&] {
+        QElapsedTimer timer;
+        timer.start();
+        StoreResult result;
+        if (OpenStore(false)) {
+            result = InsertAccount(account);
+        }
+        CloseStore();
+        const double elapsed = MillisecondsOf(timer);
+        if (!result.stored()) {
+            qFatal("insert refused: %d", int(result.failure));
+        }
+        return elapsed;
+    });
+}
+
+namespace {
+
+// What a list row keeps of an account: its ID and the three texts it shows.
+struct ListRow
+{
+    qint32 id;
+    QString webSite;
+    QString userName;
+    QString remark;
+};
+
+int ListAccounts(const char* path, const char* keep)
+{
+    DataFilePath = QString::fromLocal8Bit(path);
+    const bool wholeRecords = std::strcmp(keep, "records") == 0;
+    std::vector<AccountRecord> records;
+    std::vector<ListRow> rows;
+    QElapsedTimer timer;
+    timer.start();
+    if (OpenStore(false)) {
+        ForEachAccount([&](AccountRecord&& record) {
+            if (wholeRecords) {
+                records.push_back(std::move(record));
+            } else {
+                rows.push_back({record.ID, std::move(record.WebSite), std::move(record.UserName),
+                                std::move(record.Remark)});
+            }
+        });
+    }
+    CloseStore();
+    const double elapsed = MillisecondsOf(timer);
+    const std::size_t listed = records.size() + rows.size();
+    std::printf("%zu %.3f\n", listed, elapsed);
+    return listed == 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], kListArgument) == 0) {
+        return ListAccounts(argv[2], argv[3]);
+    }
+    QCoreApplication app(argc, argv);
+    StoreBenchmark benchmark;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&benchmark, argc, argv);
+}
+#include "bench_store.moc"
