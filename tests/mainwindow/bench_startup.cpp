@@ -20,6 +20,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QWebEngineView>
 
 #include <sqlite3.h>
@@ -113,8 +114,14 @@ double StartupBenchmark::timeToWindow(const QString& program)
     QString window;
     while ((window = m_x.findWindow(process.processId())).isEmpty()) {
         if (clock.elapsed() > 30000 || process.state() == QProcess::NotRunning) {
+            qWarning("%s showed no window: %s", qPrintable(program),
+                     process.readAllStandardError().right(2000).constData());
+            process.kill();
+            process.waitForFinished();
             return -1;
         }
+        // Polling without a pause would take a core from the program being measured.
+        QThread::msleep(2);
     }
     const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
     m_x.pressKey(window, QStringLiteral("Escape"));

@@ -113,7 +113,7 @@ QString PageText(QWebEngineView* view)
         text = result;
         done = true;
     });
-    if (!QTest::qWaitFor([&] { return done; }, 5000)) {
+    if (!QTest::qWaitFor([&] { return done; }, 1000)) {
         return QString();
     }
     return text;
@@ -435,6 +435,16 @@ void MainWindowTest::layoutInvariantsInTheWindow()
     // Every size change lays the window out again.
     m_window->setFixedSize(640, 480);
     QTRY_COMPARE(m_window->size(), QSize(640, 480));
+    check();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    // So does restoring the window from minimised, whatever happened to it meanwhile.
+    const QRect laidOut = list()->geometry();
+    m_window->showMinimized();
+    list()->setGeometry(0, 0, 10, 10);
+    m_window->showNormal();
+    QTRY_COMPARE(list()->geometry(), laidOut);
     check();
 }
 
