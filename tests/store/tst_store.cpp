@@ -3,14 +3,12 @@
 #include "store/BlankDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
-
-#include <QElapsedTimer>
-#include <QSet>
 #include <QThread>
 
 #include <csignal>
@@ -385,7 +383,11 @@ void StoreTest::textsRoundTrip()
     QVERIFY(UpdateAccount(account).stored());
     CloseStore();
     QCOMPARE(Fetched(account.ID), account);
-    QCOMPARE(ListedIds(), (QList<qint32>{account.ID}));
+    QList<AccountRecord> listed;
+    QVERIFY(OpenStore(false));
+    ForEachAccount([&](AccountRecord&& record) { listed << record; });
+    CloseStore();
+    QCOMPARE(listed, QList<AccountRecord>{account});
 }
 
 void StoreTest::sizeLimits_data()
