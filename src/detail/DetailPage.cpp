@@ -224,7 +224,7 @@ QString EscapeScriptArgument(QStringView value)
             out.append(u"\\n");
         } else if (u == u'\r') {
             out.append(u"\\r");
-        } else if (u < 0x20 || u == 0x2028 || u == 0x2029) {
+        } else if ((u < 0x20 && u != u'\t') || u == 0x2028 || u == 0x2029) {
             AppendHexEscape(out, u);
         } else {
             AppendHtmlChar(out, c);

@@ -9,7 +9,9 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 #include <QWebChannel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineNavigationRequest>
 #include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
@@ -23,6 +25,8 @@ namespace {
 
 const QString kBridgeName = QStringLiteral("clipboardBridge");
 const QUrl kBlankUrl(QStringLiteral("about:blank"));
+// How often to look whether a long page has been parsed to its end.
+constexpr int kParsePollMs = 10;
 
 // The object behind the page's window.clipboardData, and what the view needs to remember
 // between calls: the latest page, and whether the view has a document to write it into.
@@ -121,56 +125,113 @@ QString BridgeScript()
     return script;
 }
 
+// Marks the page numbered `number` as shown once it has been parsed to its end (the document
+// is "interactive" or "complete"; it is "loading" until then).
+void OnPageWritten(QWebEnginePage* page, ClipboardBridge* bridge, quint64 number, quint64 document,
+                   const QString& state)
+{
+    if (bridge->documentNumber != document || bridge->latestPageNumber != number) {
+        return; // a later page or a fresh document has taken its place
+    }
+    if (state == u"interactive" || state == u"complete") {
+        bridge->shownPage = number;
+        return;
+    }
+    if (state.isEmpty()) {
+        return; // the document is gone; the load that replaced it writes the page again
+    }
+    QPointer<ClipboardBridge> guard(bridge);
+    QTimer::singleShot(kParsePollMs, bridge, [page, guard, number, document] {
+        if (!guard) {
+            return;
+        }
+        page->runJavaScript(
+            QStringLiteral("document.memoPageNumber===%1?document.readyState:''").arg(number),
+            QWebEngineScript::MainWorld, [page, guard, number, document](const QVariant& state) {
+                if (guard) {
+                    OnPageWritten(page, guard, number, document, state.toString());
+                }
+            });
+    });
+}
+
 void WriteLatestPage(QWebEnginePage* page, ClipboardBridge* bridge)
 {
     // setHtml would go through a data: URL, which silently fails above 2 MB; the document's own
     // open, write and close take a page of any size.
     QString script = QStringLiteral("document.open();document.write(");
     script += ScriptStringLiteral(bridge->latestPage);
-    script += QStringLiteral(");document.close();");
+    script += QStringLiteral(");document.close();document.memoPageNumber=");
+    script += QString::number(bridge->latestPageNumber);
+    script += u';';
     // The window and its globals outlive document.open(), so window.clipboardData stays; should
     // an engine ever drop them, the bridge is set up again for the new document.
     script += QStringLiteral("if(!window.clipboardData||!window.clipboardData.memoBridge){");
     script += BridgeScript();
     script += u'}';
-    QPointer<ClipboardBridge> guard(bridge);
+    // The script's value is the document's state: a long page may still be parsing when the
+    // script returns, and it counts as shown only once it has been parsed to its end.
+    script += QStringLiteral("document.readyState;");
     const quint64 number = bridge->latestPageNumber;
     const quint64 document = bridge->documentNumber;
-    page->runJavaScript(script, QWebEngineScript::MainWorld,
-                        [guard, number, document](const QVariant&) {
-                            if (guard && guard->documentNumber == document) {
-                                guard->shownPage = number;
-                            }
-                        });
+    page->runJavaScript(
+        script, QWebEngineScript::MainWorld,
+        [page, guard = QPointer<ClipboardBridge>(bridge), number, document](const QVariant& state) {
+            if (guard) {
+                OnPageWritten(page, guard, number, document, state.toString());
+            }
+        });
 }
 
-void OnNavigationRequested(ClipboardBridge* bridge, QWebEngineNavigationRequest& request)
+void OnNavigationRequested(QWebEngineNavigationRequest& request)
 {
     // The view only ever holds the blank document that pages are written into: nothing in a
-    // page, no drop and no key may navigate it elsewhere.
-    const bool blankLoad =
-        request.isMainFrame() && request.url() == kBlankUrl &&
+    // page, no drop and no key may navigate it elsewhere. (Loads of about:blank itself do not
+    // come this way.)
+    if (request.url() == kBlankUrl &&
         request.navigationType() != QWebEngineNavigationRequest::LinkClickedNavigation &&
-        request.navigationType() != QWebEngineNavigationRequest::FormSubmittedNavigation;
-    if (!blankLoad) {
+        request.navigationType() != QWebEngineNavigationRequest::FormSubmittedNavigation) {
+        request.accept();
+    } else {
         request.reject();
-        return;
     }
-    request.accept();
-    bridge->waitingForDocument = true;
-    bridge->shownPage = 0;
-    ++bridge->documentNumber;
 }
 
-void OnLoadFinished(QWebEnginePage* page, ClipboardBridge* bridge)
+void OnLoadingChanged(QWebEnginePage* page, ClipboardBridge* bridge,
+                      const QWebEngineLoadingInfo& info)
 {
-    if (!bridge->waitingForDocument) {
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // A fresh blank document is on its way (the first one, or the main window or a
+        // restarted renderer loading it again): it will not hold the page.
+        if (info.url() == kBlankUrl) {
+            bridge->waitingForDocument = true;
+            bridge->shownPage = 0;
+            ++bridge->documentNumber;
+        }
         return;
     }
+    // The end of a load, or of a refused one. A fresh document does not hold the page: write
+    // it. Writing a page loads nothing, and the check keeps it that way should an engine see
+    // it otherwise.
     bridge->waitingForDocument = false;
-    if (bridge->hasPage) {
-        WriteLatestPage(page, bridge);
+    if (!bridge->hasPage) {
+        return;
     }
+    const quint64 number = bridge->latestPageNumber;
+    const quint64 document = bridge->documentNumber;
+    page->runJavaScript(
+        QStringLiteral("document.memoPageNumber===%1?document.readyState:'absent'").arg(number),
+        QWebEngineScript::MainWorld,
+        [page, guard = QPointer<ClipboardBridge>(bridge), number, document](const QVariant& state) {
+            if (!guard || guard->documentNumber != document || guard->latestPageNumber != number) {
+                return; // a later write or load takes care of it
+            }
+            if (state.toString() == u"absent") {
+                WriteLatestPage(page, guard);
+            } else {
+                OnPageWritten(page, guard, number, document, state.toString());
+            }
+        });
 }
 
 void OnNewWindowRequested(QWebEngineNewWindowRequest& request)
@@ -218,18 +279,14 @@ QWebEngineView* CreateDetailView(QWidget* parent)
     script.setRunsOnSubFrames(false);
     page->scripts().insert(script);
 
-    QObject::connect(
-        page, &QWebEnginePage::navigationRequested, bridge,
-        [bridge](QWebEngineNavigationRequest& request) { OnNavigationRequested(bridge, request); });
-    QObject::connect(page, &QWebEnginePage::loadFinished, bridge,
-                     [page, bridge](bool) { OnLoadFinished(page, bridge); });
+    QObject::connect(page, &QWebEnginePage::navigationRequested, &OnNavigationRequested);
+    QObject::connect(page, &QWebEnginePage::loadingChanged, bridge,
+                     [page, bridge](const QWebEngineLoadingInfo& info) {
+                         OnLoadingChanged(page, bridge, info);
+                     });
     QObject::connect(page, &QWebEnginePage::newWindowRequested, bridge, &OnNewWindowRequested);
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge, [page, bridge] {
-        // A crashed renderer leaves the view empty: load a fresh document and write the
-        // latest page again.
-        bridge->waitingForDocument = true;
-        bridge->shownPage = 0;
-        ++bridge->documentNumber;
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge, [page] {
+        // A crashed renderer leaves the view empty; a fresh document gets the latest page.
         page->setUrl(kBlankUrl);
     });
 
