@@ -23,9 +23,9 @@ private slots:
     void cleanupTestCase();
     void buildPage_data();
     void buildPage();
+    void scriptRoundTrip();
     void showInView_data();
     void showInView();
-    void scriptRoundTrip();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -52,10 +52,16 @@ AccountRecord Typical()
 AccountRecord WithRemarkOf(qsizetype bytesInGbk)
 {
     AccountRecord r = Typical();
-    // Mixed text: CJK (two bytes each in code page 936), ASCII, markup and line breaks.
+    // Mixed text: CJK, ASCII, markup and line breaks; sized as the GBK text would be (two
+    // bytes for each of these CJK characters, one for ASCII).
     const QString unit = QStringLiteral("备注信息 remark <b>&</b>\r\n");
+    qsizetype unitBytes = 0;
+    for (const QChar c : unit) {
+        unitBytes += c.unicode() < 0x80 ? 1 : 2;
+    }
     QString remark;
-    while (remark.size() * 3 / 2 < bytesInGbk) { // about 1.5 bytes per character here
+    remark.reserve(bytesInGbk / unitBytes * unit.size() + unit.size());
+    for (qsizetype bytes = 0; bytes < bytesInGbk; bytes += unitBytes) {
         remark += unit;
     }
     r.Remark = remark;
@@ -77,19 +83,46 @@ double TimeShow(QWebEngineView* view, const AccountRecord& record)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// Runs an empty script and waits for its answer; milliseconds taken. The answer comes once the
+// renderer has finished what it was busy with (parsing, layout).
+double TimeRoundTrip(QWebEngineView* view)
+{
+    bool done = false;
+    QElapsedTimer timer;
+    timer.start();
+    view->page()->runJavaScript(QStringLiteral("0"), [&done](const QVariant&) { done = true; });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return timer.nsecsElapsed() / 1e6;
+}
+
 } // namespace
 
 void DetailBenchmark::initTestCase()
 {
     m_window = std::make_unique<QWidget>();
     m_window->resize(479, 372);
-    m_view = CreateDetailView(m_window.get());
-    m_view->setGeometry(0, 0, 479, 300);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    // Warm: the renderer is up and has shown a page.
+
+    // Cold: the first view of the process, its engine and renderer not yet started.
+    QElapsedTimer timer;
+    timer.start();
+    m_view = CreateDetailView(m_window.get());
+    const double created = timer.nsecsElapsed() / 1e6;
+    m_view->setGeometry(0, 0, 479, 300);
+    m_view->show();
     ShowAccountDetails(m_view, Typical());
-    QTRY_VERIFY_WITH_TIMEOUT(IsDetailPageShown(m_view), 30000);
+    while (!IsDetailPageShown(m_view) && timer.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QVERIFY(IsDetailPageShown(m_view));
+    qInfo("Cold start: CreateDetailView %.1f ms; first page written %.1f ms after it was called",
+          created, timer.nsecsElapsed() / 1e6);
+    timer.restart();
+    delete CreateDetailView(m_window.get());
+    qInfo("A further CreateDetailView: %.1f ms", timer.nsecsElapsed() / 1e6);
 }
 
 void DetailBenchmark::cleanupTestCase()
@@ -130,19 +163,25 @@ void DetailBenchmark::showInView()
     QFETCH(int, rounds);
 
     QList<double> times;
+    QList<double> settled;
     for (int i = 0; i < rounds; ++i) {
         // Alternate with a different account so that every round really replaces the page.
         AccountRecord other = Typical();
         other.UserName = QString::number(i);
         QVERIFY(TimeShow(m_view, other) >= 0);
+        TimeRoundTrip(m_view);
         const double ms = TimeShow(m_view, record);
         QVERIFY(ms >= 0);
         times.append(ms);
+        // The written page still has to be laid out and painted before the renderer is free.
+        settled.append(ms + TimeRoundTrip(m_view));
     }
     std::sort(times.begin(), times.end());
+    std::sort(settled.begin(), settled.end());
     qInfo("ShowAccountDetails until written, %s: median %.2f ms, best %.2f ms, worst %.2f ms "
-          "(%d rounds)",
-          QTest::currentDataTag(), times[times.size() / 2], times.front(), times.back(), rounds);
+          "(%d rounds); until the renderer is free again: median %.2f ms",
+          QTest::currentDataTag(), times[times.size() / 2], times.front(), times.back(), rounds,
+          settled[settled.size() / 2]);
 }
 
 void DetailBenchmark::scriptRoundTrip()
@@ -150,15 +189,7 @@ void DetailBenchmark::scriptRoundTrip()
     // The floor under every write: a script that does nothing, there and back.
     QList<double> times;
     for (int i = 0; i < 50; ++i) {
-        bool done = false;
-        QElapsedTimer timer;
-        timer.start();
-        m_view->page()->runJavaScript(QStringLiteral("0"),
-                                      [&done](const QVariant&) { done = true; });
-        while (!done) {
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        }
-        times.append(timer.nsecsElapsed() / 1e6);
+        times.append(TimeRoundTrip(m_view));
     }
     std::sort(times.begin(), times.end());
     qInfo("Empty script round trip: median %.2f ms, best %.2f ms, worst %.2f ms (50 rounds)",

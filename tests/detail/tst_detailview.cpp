@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEnginePage>
+#include <QWebEngineProfile>
 #include <QWebEngineView>
 
 #include <memory>
@@ -132,6 +133,8 @@ void DetailViewTest::viewIsSetUp()
     QCOMPARE(m_view->objectName(), QStringLiteral("DetailView"));
     QVERIFY(!m_view->accessibleName().isEmpty());
     QCOMPARE(m_view->contextMenuPolicy(), Qt::NoContextMenu);
+    // Passwords are shown in the page: nothing of it may be kept on disk.
+    QVERIFY(m_view->page()->profile()->isOffTheRecord());
 }
 
 void DetailViewTest::blankPageForEmptyRecord()

@@ -20,7 +20,8 @@ QString DocumentText(QWebEngineView* view);
 
 // The text of the value cells of the account page (site, login address, user name, password,
 // e-mail, mobile, protection, remark), exactly as the document holds them; an empty list while
-// the view shows the blank page or no page.
+// the view shows the blank page or no page. The document holds a value as typed, except that
+// the HTML parser turns CR LF and a lone CR into LF, and a value of blanks only is one U+00A0.
 QStringList ShownValues(QWebEngineView* view);
 
 // Waits until the page of the last ShowAccountDetails call is in the view's document (see
