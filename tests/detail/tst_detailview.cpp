@@ -46,6 +46,7 @@ private slots:
     void loginLinkOpensOnlyWebAddresses_data();
     void loginLinkOpensOnlyWebAddresses();
     void nothingNavigatesTheViewAway();
+    void rightClickShowsNoMenu();
     void lastCallWinsBeforeTheViewHasLoaded();
     void pageComesBackAfterTheViewIsReloaded();
 
@@ -385,6 +386,21 @@ void DetailViewTest::nothingNavigatesTheViewAway()
     QCOMPARE(RunScript(m_view, QStringLiteral("location.href")), QStringLiteral("about:blank"));
     QCOMPARE(ShownValues(m_view), ShownFields(record));
     QVERIFY(IsDetailPageShown(m_view));
+}
+
+void DetailViewTest::rightClickShowsNoMenu()
+{
+    // The page cancels the context menu itself; the view shows none of its own either, so
+    // take the page's handler away to see the view's part.
+    QVERIFY(Show(m_view, Sample()));
+    QCOMPARE(RunScript(m_view, QStringLiteral("document.body.oncontextmenu = null; 'removed'")),
+             QStringLiteral("removed"));
+    QWidget* target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    for (const QPoint& point : {QPoint(100, 20), QPoint(240, 390)}) {
+        QTest::mouseClick(target, Qt::RightButton, {}, point);
+        QTest::qWait(200);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+    }
 }
 
 void DetailViewTest::lastCallWinsBeforeTheViewHasLoaded()
