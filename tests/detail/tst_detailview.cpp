@@ -411,7 +411,9 @@ void DetailViewTest::lastCallWinsBeforeTheViewHasLoaded()
     first.UserName = QStringLiteral("first");
     AccountRecord last = Sample();
     last.UserName = QStringLiteral("last");
-    // Straight after creation, before the blank document has loaded.
+    // Straight after creation, before the blank document has loaded, and with the view pointed
+    // at about:blank once more, as the main window does when it sets itself up.
+    view->setUrl(QUrl(QStringLiteral("about:blank")));
     ShowAccountDetails(view, first);
     ShowAccountDetails(view, last);
     window.show();
