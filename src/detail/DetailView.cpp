@@ -52,6 +52,10 @@ public:
     quint64 shownPage = 0;
     // Counts the blank documents loaded; a write's answer counts only for its own document.
     quint64 documentNumber = 0;
+    // The renderer has gone away, and how often since a page was last shown: a page that takes
+    // the renderer down is written once more, not again and again.
+    bool rendererGone = false;
+    int crashesSinceShown = 0;
 
     Q_INVOKABLE bool setData(const QString& format, const QString& text)
     {
@@ -135,6 +139,7 @@ void OnPageWritten(QWebEnginePage* page, ClipboardBridge* bridge, quint64 number
     }
     if (state == u"interactive" || state == u"complete") {
         bridge->shownPage = number;
+        bridge->crashesSinceShown = 0;
         return;
     }
     if (state.isEmpty()) {
@@ -214,6 +219,9 @@ void OnLoadingChanged(QWebEnginePage* page, ClipboardBridge* bridge,
     // it. Writing a page loads nothing, and the check keeps it that way should an engine see
     // it otherwise.
     bridge->waitingForDocument = false;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+        bridge->rendererGone = false;
+    }
     if (!bridge->hasPage) {
         return;
     }
@@ -285,9 +293,14 @@ QWebEngineView* CreateDetailView(QWidget* parent)
                          OnLoadingChanged(page, bridge, info);
                      });
     QObject::connect(page, &QWebEnginePage::newWindowRequested, bridge, &OnNewWindowRequested);
-    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge, [page] {
-        // A crashed renderer leaves the view empty; a fresh document gets the latest page.
-        page->setUrl(kBlankUrl);
+    QObject::connect(page, &QWebEnginePage::renderProcessTerminated, bridge, [page, bridge] {
+        // The view is empty now; a fresh document brings the renderer back and gets the latest
+        // page, unless that page has just taken the renderer down already.
+        bridge->rendererGone = true;
+        bridge->shownPage = 0;
+        if (++bridge->crashesSinceShown <= 1) {
+            page->setUrl(kBlankUrl);
+        }
     });
 
     view->setPage(page);
@@ -307,9 +320,16 @@ void ShowAccountDetails(QWebEngineView* view, const AccountRecord& record)
     bridge->secretText =
         TrimBlanks(record.UserPasswd).isEmpty() ? QStringLiteral("\u00a0") : record.UserPasswd;
     bridge->hasSecret = !(record.WebSite.isEmpty() && record.LoginURL.isEmpty());
-    if (!bridge->waitingForDocument) {
-        WriteLatestPage(view->page(), bridge);
+    if (bridge->waitingForDocument) {
+        return; // the load under way writes it when it ends
     }
+    if (bridge->rendererGone) {
+        // A new page deserves a new try after a crash.
+        bridge->crashesSinceShown = 0;
+        view->page()->setUrl(kBlankUrl);
+        return;
+    }
+    WriteLatestPage(view->page(), bridge);
 }
 
 bool IsDetailPageShown(QWebEngineView* view)

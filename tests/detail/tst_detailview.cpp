@@ -13,6 +13,9 @@
 
 #include <memory>
 
+#include <csignal>
+#include <sys/types.h>
+
 // Catches every address that the program hands to the system's browser.
 class UrlCatcher : public QObject
 {
@@ -49,6 +52,7 @@ private slots:
     void rightClickShowsNoMenu();
     void lastCallWinsBeforeTheViewHasLoaded();
     void pageComesBackAfterTheViewIsReloaded();
+    void pageComesBackAfterTheRendererDies();
 
 private:
     std::unique_ptr<QWidget> m_window;
@@ -446,6 +450,22 @@ void DetailViewTest::pageComesBackAfterTheViewIsReloaded()
     QCOMPARE(ShownValues(m_view), ShownFields(record));
     RunScript(m_view, QStringLiteral("document.links[%1].click(); 'clicked'").arg(PasswordLink));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), record.UserPasswd);
+}
+
+void DetailViewTest::pageComesBackAfterTheRendererDies()
+{
+    const AccountRecord record = Sample();
+    QVERIFY(Show(m_view, record));
+    const qint64 pid = m_view->page()->renderProcessPid();
+    QVERIFY(pid > 0);
+    QSignalSpy terminated(m_view->page(), &QWebEnginePage::renderProcessTerminated);
+    QCOMPARE(::kill(pid_t(pid), SIGKILL), 0);
+    QVERIFY(terminated.wait());
+    QVERIFY(WaitUntilShown(m_view));
+    QVERIFY(m_view->page()->renderProcessPid() != pid);
+    QCOMPARE(ShownValues(m_view), ShownFields(record));
+    RunScript(m_view, QStringLiteral("document.links[%1].click(); 'clicked'").arg(MailLink));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), record.UserMail);
 }
 
 QTEST_MAIN(DetailViewTest)
