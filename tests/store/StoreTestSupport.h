@@ -4,6 +4,8 @@
 #include "store/Store.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>

@@ -3,14 +3,12 @@
 #include "store/BlankDatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTest>
-
-#include <QElapsedTimer>
-#include <QSet>
 #include <QThread>
 
 #include <csignal>
@@ -26,6 +24,11 @@ namespace {
 //   store_operations --save-accounts <data file> <count, 0 for ever> <site prefix>
 // It prints "<ID> <site>" for every account stored, as soon as InsertAccount has returned.
 constexpr char kSaveAccountsArgument[] = "--save-accounts";
+
+// Run with this argument and a data file, the executable starts a large write that spills into
+// the data file before it commits, prints "ready" and waits to be killed: a crash that leaves a
+// half-written file and its rollback journal behind, every time.
+constexpr char kHalfWriteArgument[] = "--half-write";
 
 // A character outside the BMP: one character, two UTF-16 units.
 const QString kEmoji = QString::fromUcs4(U"\U0001F511");
@@ -179,6 +182,7 @@ private slots:
     void twoConnectionsInsertingAlternately();
     void twoProgramsSavingAtOnce();
     void killedWhileSavingLosesNothingReported();
+    void fileLeftHalfWrittenIsRolledBack();
 
 private:
     std::unique_ptr<QTemporaryDir> dir_;
@@ -379,7 +383,11 @@ void StoreTest::textsRoundTrip()
     QVERIFY(UpdateAccount(account).stored());
     CloseStore();
     QCOMPARE(Fetched(account.ID), account);
-    QCOMPARE(ListedIds(), (QList<qint32>{account.ID}));
+    QList<AccountRecord> listed;
+    QVERIFY(OpenStore(false));
+    ForEachAccount([&](AccountRecord&& record) { listed << record; });
+    CloseStore();
+    QCOMPARE(listed, QList<AccountRecord>{account});
 }
 
 void StoreTest::sizeLimits_data()
@@ -892,7 +900,50 @@ void StoreTest::killedWhileSavingLosesNothingReported()
     }
 }
 
+void StoreTest::fileLeftHalfWrittenIsRolledBack()
+{
+    QVERIFY(SaveNew(MakeAccount(QStringLiteral("kept"))).stored());
+    const QByteArray before = Snapshot(path_).bytes;
+
+    QProcess writer;
+    writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    writer.start(QCoreApplication::applicationFilePath(),
+                 {QString::fromLatin1(kHalfWriteArgument), path_});
+    QVERIFY(writer.waitForReadyRead(30'000));
+    QCOMPARE(writer.readAllStandardOutput(), QByteArray("ready\n"));
+    ::kill(static_cast<pid_t>(writer.processId()), SIGKILL);
+    QVERIFY(writer.waitForFinished(10'000));
+    QVERIFY(QFileInfo::exists(path_ + QStringLiteral("-journal")));
+    QVERIFY(Snapshot(path_).bytes != before);
+
+    // The first open plays the journal back: the file is as it was before that write.
+    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal")));
+    QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QCOMPARE(Fetched(1).WebSite, QStringLiteral("kept"));
+    QCOMPARE(SaveNew(MakeAccount(QStringLiteral("next"))).id, 2);
+}
+
 namespace {
+
+int RunHalfWrite(const char* path)
+{
+    RawDatabase db(QString::fromLocal8Bit(path));
+    // A cache of a few pages makes the engine write changed pages into the file long before
+    // the commit, once the journal holds their old contents.
+    if (!db.exec("PRAGMA cache_size = 4; BEGIN IMMEDIATE;"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                 "INSERT INTO UserAccount (WebSite, Remark) "
+                 "SELECT 'spilled', printf('%.2000c', 'x') FROM n;"
+                 "UPDATE UserAccount SET WebSite = 'changed' WHERE ID = 1;")) {
+        return 1;
+    }
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (;;) {
+        ::pause();
+    }
+}
 
 int RunSaver(int argc, char** argv)
 {
@@ -927,6 +978,9 @@ int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], kSaveAccountsArgument) == 0) {
         return RunSaver(argc, argv);
+    }
+    if (argc == 3 && std::strcmp(argv[1], kHalfWriteArgument) == 0) {
+        return RunHalfWrite(argv[2]);
     }
     QCoreApplication app(argc, argv);
     StoreTest test;
