@@ -766,9 +766,14 @@ void RemoveAccountRow(int row)
     if (g.model == nullptr || !g.model->hasRow(row)) {
         return;
     }
-    // Removing the focused row moves the focus to a neighbour; that is not a choice of the
-    // user's and must not render the neighbour's account.
+    // The view would move the focus and the selection to a neighbour. Neither is the user's
+    // choice: nothing is rendered, and nothing stays selected, so that the next modify or
+    // delete cannot hit a row other than the one the pane showed.
+    const bool wasSelected = row == SelectedAccountRow();
     g.quiet = true;
     g.model->remove(row);
+    if (wasSelected) {
+        g.list->selectionModel()->clearSelection();
+    }
     g.quiet = false;
 }

@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "PageProbe.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"
@@ -16,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMainWindow>
-#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -104,31 +104,17 @@ QByteArray FileDigest(const QString& file)
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
-// The text of the page that the view shows now (empty while it cannot be read).
-QString PageText(QWebEngineView* view)
-{
-    QString text;
-    bool done = false;
-    view->page()->toPlainText([&](const QString& result) {
-        text = result;
-        done = true;
-    });
-    if (!QTest::qWaitFor([&] { return done; }, 1000)) {
-        return QString();
-    }
-    return text;
-}
-
-// The empty page: the detail page's title and no text at all.
+// The empty page: the last page asked for is in the document, and it has no account table.
 bool ShowsEmptyPage(QWebEngineView* view)
 {
-    return view->title() == QStringLiteral("UserAccount") && PageText(view).trimmed().isEmpty();
+    return IsDetailPageShown(view) && ShownValues(view).isEmpty() &&
+           view->title() == QStringLiteral("UserAccount");
 }
 
+// The page of the account whose site is `webSite`.
 bool ShowsAccount(QWebEngineView* view, const QString& webSite)
 {
-    const QString text = PageText(view);
-    return text.contains(QStringLiteral("所属网站:")) && text.contains(webSite);
+    return IsDetailPageShown(view) && ShownValues(view).value(0) == webSite;
 }
 
 } // namespace
@@ -677,16 +663,26 @@ void MainWindowTest::rowsFollowTheProgramsChanges()
     RefreshCountText();
     QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
 
-    // Removing the selected row renders nothing: the pane keeps the removed account.
-    selectWithKeys(0);
-    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
-    QSignalSpy loads(view(), &QWebEngineView::loadStarted);
+    // Removing another row keeps the selection on its account.
+    selectWithKeys(1);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
     RemoveAccountRow(0);
     QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(SelectedAccountRow(), 0);
     QCOMPARE(AccountRowId(0), 2);
+
+    // Removing the selected row renders nothing and leaves no row selected: the pane keeps
+    // the removed account, and no neighbour is picked for the next command behind the
+    // user's back.
+    RemoveAccountRow(0);
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(AccountRowId(0), 30);
     QCOMPARE(SelectedAccountRow(), -1);
-    QVERIFY(!loads.wait(300));
-    QVERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
+    // A page asked for now would not be in the document yet: the one shown is the last asked.
+    QCoreApplication::processEvents();
+    QVERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
+    RemoveAccountRow(5);
+    QCOMPARE(AccountRowCount(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)
