@@ -4,8 +4,10 @@
 // polled with xdotool until its window is mapped. Also the time from a key press in the list to
 // the selected account's page, in this process.
 
+#include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
+#include "PageProbe.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"
@@ -16,7 +18,6 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,6 +71,21 @@ bool WriteAccounts(const QString& file, int count)
     ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;
+}
+
+// Runs events until the view's document holds the last page asked for; waits for events
+// rather than polling, so that the time measured is the page's, not a poll interval's.
+bool WaitForPage(QWebEngineView* view)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!IsDetailPageShown(view)) {
+        if (clock.elapsed() > 10000) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 double Median(QList<double> values)
@@ -185,23 +201,34 @@ void StartupBenchmark::selection()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     auto* list = window->findChild<QTableView*>("AccountList");
-    auto* view = window->findChild<QWebEngineView*>("DetailView");
+    QWebEngineView* view = MainDetailView();
+    QTRY_VERIFY_WITH_TIMEOUT(IsDetailPageShown(view), 30000);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
     list->setFocus();
-    QTest::keyClick(list, Qt::Key_Home);
-    QTRY_COMPARE(SelectedAccountRow(), 0);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTRY_VERIFY(SelectedAccountRow() == 0 && IsDetailPageShown(view));
 
+    // From the key press to the page in the view's document; the first rounds warm up.
     QList<double> times;
-    for (int step = 0; step < 30; ++step) {
-        QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    for (int step = 0; step < 40; ++step) {
         QElapsedTimer clock;
         clock.start();
         QTest::keyClick(list, Qt::Key_Down);
-        QVERIFY(loaded.wait(5000));
+        // The list renders once the key's event is done: let that happen, then wait for the
+        // page to be in the document.
+        QCoreApplication::processEvents();
+        QVERIFY(!IsDetailPageShown(view));
+        QVERIFY(WaitForPage(view));
         times.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
-    times.remove(0, 10); // warm-up
-    qInfo("key press to the selected account's page loaded, median of %lld: %.1f ms",
-          static_cast<long long>(times.size()), Median(times));
+    QCOMPARE(ShownValues(view).value(0), AccountRowText(SelectedAccountRow(), 0));
+    times.remove(0, 10);
+    qInfo("key press to the selected account's page in the view, median of %lld: %.1f ms "
+          "(fastest %.1f ms, slowest %.1f ms)",
+          static_cast<long long>(times.size()), Median(times),
+          *std::min_element(times.begin(), times.end()),
+          *std::max_element(times.begin(), times.end()));
     delete window;
 }
 
