@@ -23,6 +23,7 @@
 #include <QLayout>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QQuickWidget>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -601,6 +602,14 @@ QMainWindow* CreateMainWindow()
     g.toolbar = CreateToolbar(window);
     g.list = CreateAccountList(window);
     g.detailFrame = CreateDetailFrame(window);
+    // The web view draws through the window's composition of GPU textures, which Qt chooses
+    // when it creates the native window. A window created without it is destroyed and made
+    // anew when the view arrives after the first paint, losing its keyboard focus and any key
+    // pressed meanwhile (an Esc right after start would not close it). A hidden quick widget,
+    // which draws the same way, has the window created for that from the start.
+    auto* compositing = new QQuickWidget(window);
+    compositing->setObjectName(QStringLiteral("CompositingAnchor"));
+    compositing->hide();
     g.statusBar = CreateStatusBar(window);
 
     g.moreLabel = new QLabel(QStringLiteral("更多..."), window);
