@@ -108,6 +108,9 @@ private slots:
 private:
     // Milliseconds from starting `program` to its window being mapped; -1 on failure.
     double timeToWindow(const QString& program);
+    // The same, starting again when a start fails: now and then a program here cannot reach
+    // the X server at all ("could not load the Qt platform plugin"), the floor as well as ours.
+    double timeToWindowRetrying(const QString& program);
 
     XServer m_x;
 };
@@ -130,10 +133,10 @@ double StartupBenchmark::timeToWindow(const QString& program)
     QString window;
     while ((window = m_x.findWindow(process.processId())).isEmpty()) {
         if (clock.elapsed() > 30000 || process.state() == QProcess::NotRunning) {
-            qWarning("%s showed no window: %s", qPrintable(program),
-                     process.readAllStandardError().right(2000).constData());
             process.kill();
             process.waitForFinished();
+            qWarning("%s showed no window: %s", qPrintable(program),
+                     process.readAllStandardError().right(500).constData());
             return -1;
         }
         // Polling without a pause would take a core from the program being measured.
@@ -144,6 +147,15 @@ double StartupBenchmark::timeToWindow(const QString& program)
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
+    }
+    return elapsed;
+}
+
+double StartupBenchmark::timeToWindowRetrying(const QString& program)
+{
+    double elapsed = -1;
+    for (int attempt = 0; attempt < 3 && elapsed < 0; ++attempt) {
+        elapsed = timeToWindow(program);
     }
     return elapsed;
 }
@@ -173,9 +185,9 @@ void StartupBenchmark::startup()
     timeToWindow(programs[0]);
     // Interleaved, so that a busy moment on the machine spreads over all of them.
     for (int run = 0; run < kRuns; ++run) {
-        floorTimes.append(timeToWindow(QStringLiteral(MEMO_FLOOR_WINDOW)));
+        floorTimes.append(timeToWindowRetrying(QStringLiteral(MEMO_FLOOR_WINDOW)));
         for (int count : counts) {
-            programTimes[count].append(timeToWindow(programs[count]));
+            programTimes[count].append(timeToWindowRetrying(programs[count]));
         }
     }
     qDeleteAll(dirs);
