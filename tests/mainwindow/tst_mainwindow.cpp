@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -320,6 +321,12 @@ void MainWindowTest::toolbarItems()
     QVERIFY(button->mapTo(m_window, QPoint(button->width(), 0)).x() <=
             m_window->findChild<QLabel*>("MoreLabel")->x());
     QVERIFY(button->width() >= 16 + button->fontMetrics().horizontalAdvance(action->text()));
+
+    // No button has a tip: hovering shows none, though Qt would offer the caption as one.
+    QHelpEvent hover(QEvent::ToolTip, button->rect().center(),
+                     button->mapToGlobal(button->rect().center()));
+    QApplication::sendEvent(button, &hover);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 void MainWindowTest::listAndStatusBarSettings()
