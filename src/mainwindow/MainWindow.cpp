@@ -487,7 +487,7 @@ void OpenUserGuide()
     }
 }
 
-bool eventOnLink(QLabel* link, QEvent* event)
+bool OnLinkEvent(QLabel* link, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Enter:
@@ -529,7 +529,7 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event)
             ShowSelectedAccount();
         }
     } else if (watched == g.webLink || watched == g.idLink) {
-        return eventOnLink(static_cast<QLabel*>(watched), event);
+        return OnLinkEvent(static_cast<QLabel*>(watched), event);
     } else if (watched == g.moreLabel) {
         // "更多..." is a label and does nothing, also for the toolbar beneath it.
         return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
