@@ -1,3 +1,415 @@
 #include "editwindow/EditWindow.h"
 
-void OpenEditWindow() {}
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "shell/Messages.h"
+#include "shell/ProgramState.h"
+#include "shell/TextOps.h"
+#include "store/Store.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextDocument>
+
+#include <limits>
+
+namespace {
+
+// The client area that the designed 421 x 384 outer frame leaves.
+constexpr int kClientWidth = 415;
+constexpr int kClientHeight = 356;
+
+// The captions are one label, a caption on every other line; at this line height each caption
+// sits beside its field.
+constexpr int kCaptionLineHeight = 12;
+constexpr QRect kCaptionsRect(8, 12, 56, 232);
+const QString kCaptionsText = QStringLiteral(
+    "所属网站:\r\n\r\n登录地址:\r\n\r\n帐号名称:\r\n\r\n登录密码:\r\n\r\n绑定邮箱:\r\n\r\n"
+    "绑定手机:\r\n\r\n密码保护:\r\n\r\n\r\n\r\n\r\n\r\n备注信息:\r\n\r\n");
+
+enum class FieldKind {
+    Combo, // an editable combo box whose list stays empty
+    Line,  // a single-line edit box
+    Text,  // a multi-line box: Enter starts a new line, lines are not wrapped
+};
+
+struct FieldDesign
+{
+    const char* objectName;
+    const char16_t* caption; // as beside the field, without its colon
+    const char* column;      // the record's field and the table's column
+    QString AccountRecord::*member;
+    FieldKind kind;
+    QRect place;
+};
+
+// In the order of the window, top to bottom, which is also the order of Tab.
+const FieldDesign kFields[] = {
+    {"WebSiteBox", u"所属网站", "WebSite", &AccountRecord::WebSite, FieldKind::Combo,
+     QRect(69, 8, 184, 20)},
+    {"LoginURLBox", u"登录地址", "LoginURL", &AccountRecord::LoginURL, FieldKind::Combo,
+     QRect(69, 32, 184, 20)},
+    {"UserNameBox", u"帐号名称", "UserName", &AccountRecord::UserName, FieldKind::Line,
+     QRect(69, 56, 184, 20)},
+    {"UserPasswdBox", u"登录密码", "UserPasswd", &AccountRecord::UserPasswd, FieldKind::Line,
+     QRect(69, 80, 184, 20)},
+    {"UserMailBox", u"绑定邮箱", "UserMail", &AccountRecord::UserMail, FieldKind::Combo,
+     QRect(69, 104, 184, 20)},
+    {"UserMobileBox", u"绑定手机", "UserMobile", &AccountRecord::UserMobile, FieldKind::Combo,
+     QRect(69, 128, 184, 20)},
+    {"ProtectionBox", u"密码保护", "Protection", &AccountRecord::Protection, FieldKind::Text,
+     QRect(69, 153, 192, 70)},
+    {"RemarkBox", u"备注信息", "Remark", &AccountRecord::Remark, FieldKind::Text,
+     QRect(69, 227, 192, 70)},
+};
+constexpr int kFieldCount = static_cast<int>(std::size(kFields));
+// The first four fields must hold something.
+constexpr int kRequiredFieldCount = 4;
+
+// Paints the captions at their designed line height, whatever the font's own line height is.
+class EditWindowEvents final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+// The open window and its controls; all are owned by the window.
+struct EditWindowState
+{
+    QDialog* window = nullptr;
+    EditWindowEvents* events = nullptr;
+    QLabel* captions = nullptr;
+    QWidget* fields[kFieldCount] = {};
+    QLabel* iconBox = nullptr;
+    QPushButton* saveButton = nullptr;
+    QPushButton* cancelButton = nullptr;
+};
+
+EditWindowState g;
+
+QString FieldText(int field)
+{
+    switch (kFields[field].kind) {
+    case FieldKind::Combo:
+        return static_cast<QComboBox*>(g.fields[field])->currentText();
+    case FieldKind::Line:
+        return static_cast<QLineEdit*>(g.fields[field])->text();
+    case FieldKind::Text: {
+        // toPlainText() would turn no-break spaces into plain ones; the raw text keeps every
+        // character, with the block separators made line breaks again.
+        QString text = static_cast<QPlainTextEdit*>(g.fields[field])->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        text.replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
+    }
+    return QString();
+}
+
+void SetFieldText(int field, const QString& text)
+{
+    switch (kFields[field].kind) {
+    case FieldKind::Combo:
+        static_cast<QComboBox*>(g.fields[field])->setEditText(text);
+        break;
+    case FieldKind::Line:
+        static_cast<QLineEdit*>(g.fields[field])->setText(text);
+        break;
+    case FieldKind::Text:
+        static_cast<QPlainTextEdit*>(g.fields[field])->setPlainText(text);
+        break;
+    }
+}
+
+int FieldOfColumn(const QString& column)
+{
+    for (int field = 0; field < kFieldCount; ++field) {
+        if (column == QLatin1String(kFields[field].column)) {
+            return field;
+        }
+    }
+    return -1;
+}
+
+QLineEdit* CreateLineEdit(QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    // Long texts are the store's to judge: the box cuts nothing off.
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    return edit;
+}
+
+QWidget* CreateField(const FieldDesign& design, QWidget* parent)
+{
+    QWidget* field = nullptr;
+    switch (design.kind) {
+    case FieldKind::Combo: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->setLineEdit(CreateLineEdit(combo));
+        // Enter would otherwise add the typed text to the list, which stays empty.
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setCompleter(nullptr);
+        field = combo;
+        break;
+    }
+    case FieldKind::Line:
+        field = CreateLineEdit(parent);
+        break;
+    case FieldKind::Text: {
+        auto* text = new QPlainTextEdit(parent);
+        text->setLineWrapMode(QPlainTextEdit::NoWrap);
+        text->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        // Tab moves on to the next field, as in the rest of the window.
+        text->setTabChangesFocus(true);
+        field = text;
+        break;
+    }
+    }
+    field->setObjectName(QLatin1String(design.objectName));
+    field->setAccessibleName(QString::fromUtf16(design.caption));
+    field->setGeometry(design.place);
+    return field;
+}
+
+QFrame* CreateRule(QWidget* parent, const char* objectName, const QRect& place, QColor colour)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QLatin1String(objectName));
+    line->setFrameStyle(QFrame::NoFrame);
+    line->setGeometry(place);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::Window, colour);
+    line->setPalette(palette);
+    line->setAutoFillBackground(true);
+    return line;
+}
+
+QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString& caption,
+                          const QString& accessibleName, const QRect& place)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAccessibleName(accessibleName);
+    // Neither button is pressed by Enter: in a dialog every push button would otherwise be
+    // pressed by Enter while it has the focus, and the first one even from a text field.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    button->setGeometry(place);
+    return button;
+}
+
+QDialog* CreateEditWindow(QWidget* owner)
+{
+    auto* window = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowCloseButtonHint);
+    window->setObjectName(QStringLiteral("EditWindow"));
+    window->setWindowTitle(QStringLiteral("添加/修改"));
+    window->setFixedSize(kClientWidth, kClientHeight);
+    window->setModal(true);
+    g.window = window;
+    g.events = new EditWindowEvents(window);
+
+    g.captions = new QLabel(kCaptionsText, window);
+    g.captions->setObjectName(QStringLiteral("FieldCaptions"));
+    g.captions->setTextFormat(Qt::PlainText);
+    g.captions->setGeometry(kCaptionsRect);
+    g.captions->installEventFilter(g.events);
+
+    // Created in the order of Tab: the fields top to bottom, then Save and Cancel.
+    for (int field = 0; field < kFieldCount; ++field) {
+        g.fields[field] = CreateField(kFields[field], window);
+    }
+
+    g.iconBox = new QLabel(window);
+    g.iconBox->setObjectName(QStringLiteral("IconBox"));
+    g.iconBox->setAccessibleName(QStringLiteral("图标"));
+    g.iconBox->setGeometry(264, 8, 20, 20);
+    g.iconBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    g.iconBox->setLineWidth(1);
+    QPalette white = g.iconBox->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    g.iconBox->setPalette(white);
+    g.iconBox->setAutoFillBackground(true);
+    // The account's icon would be named here; nothing names one yet, so every save stores none.
+    g.iconBox->setProperty("tag", QString());
+
+    // Two lines, dark over light, make one etched rule between the fields and the buttons.
+    CreateRule(window, "SeparatorDark", QRect(0, 305, 480, 1), QColor(128, 128, 128));
+    CreateRule(window, "SeparatorLight", QRect(0, 306, 480, 1), Qt::white);
+
+    g.saveButton = CreateButton(window, "SaveButton", QStringLiteral("保存(&S)"),
+                                QStringLiteral("保存"), QRect(72, 312, 85, 30));
+    g.cancelButton = CreateButton(window, "CancelButton", QStringLiteral("取消(&C)"),
+                                  QStringLiteral("取消"), QRect(168, 312, 85, 30));
+    QObject::connect(g.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
+    QObject::connect(g.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
+}
+
+void PaintCaptions(QLabel* label)
+{
+    QPainter painter(label);
+    painter.setFont(label->font());
+    painter.setPen(label->palette().color(label->foregroundRole()));
+    const QStringList lines = label->text().split(QStringLiteral("\r\n"));
+    for (int line = 0; line < lines.size(); ++line) {
+        if (!lines[line].isEmpty()) {
+            // Each line is centred on its designed band, so that the caption's middle meets
+            // its field's middle even where the font's line is taller than the band.
+            const QRect band(0, line * kCaptionLineHeight, label->width(), kCaptionLineHeight);
+            painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                             lines[line]);
+        }
+    }
+}
+
+bool EditWindowEvents::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == g.captions && event->type() == QEvent::Paint) {
+        PaintCaptions(g.captions);
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// Shows why the store refused the save and puts the focus where the user can mend it.
+void ReportRefusedSave(const StoreResult& result, bool modifying)
+{
+    const QString caption = QStringLiteral("提示");
+    if (!result.ran) {
+        ShowMessage(modifying ? QStringLiteral("读取现有记录失败")
+                              : QStringLiteral("打开帐号列表失败"),
+                    caption, QMessageBox::Critical);
+        return;
+    }
+    switch (result.failure) {
+    case StoreFailure::TooLong: {
+        const int field = FieldOfColumn(result.column);
+        const QString name =
+            field >= 0 ? QString::fromUtf16(kFields[field].caption) : result.column;
+        ShowMessage(name + QStringLiteral(" 最多 ") + ToDecimalText(result.limit) +
+                        QStringLiteral(" 个字符"),
+                    caption, QMessageBox::Critical);
+        if (field >= 0) {
+            g.fields[field]->setFocus();
+        }
+        return;
+    }
+    case StoreFailure::NoSuchAccount:
+        ShowMessage(QStringLiteral("这条数据已不存在，修改未能保存"), caption,
+                    QMessageBox::Critical);
+        return;
+    default: {
+        const QString reason = StoreFailureReason(result.failure);
+        ShowMessage(reason.isEmpty() ? QStringLiteral("保存失败")
+                                     : reason + QStringLiteral("，保存失败"),
+                    caption, QMessageBox::Critical);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+QDialog* EditWindowWidget()
+{
+    return g.window;
+}
+
+void OpenEditWindow()
+{
+    // Each opening starts afresh: nothing of an earlier one survives.
+    QDialog* window = CreateEditWindow(MainWindowWidget());
+    OnEditWindowCreated();
+    g.fields[0]->setFocus();
+    window->exec();
+    g = EditWindowState();
+    delete window;
+}
+
+void OnEditWindowCreated()
+{
+    if (EditingAccountId == 0) {
+        return; // a new account starts with every field empty
+    }
+    OpenStore(false);
+    const FetchResult fetched = FetchAccountById(EditingAccountId);
+    if (fetched.ran) {
+        for (int field = 0; field < kFieldCount; ++field) {
+            SetFieldText(field, fetched.record.*kFields[field].member);
+        }
+    }
+    CloseStore();
+}
+
+void OnSaveButtonClicked()
+{
+    if (g.window == nullptr) {
+        return;
+    }
+    for (int field = 0; field < kRequiredFieldCount; ++field) {
+        if (FieldText(field).isEmpty()) {
+            ShowMessage(QStringLiteral("请至少填写前四项内容"), QStringLiteral("信息："),
+                        QMessageBox::NoIcon);
+            break;
+        }
+    }
+
+    AccountRecord record;
+    record.ID = EditingAccountId;
+    for (int field = 0; field < kFieldCount; ++field) {
+        record.*kFields[field].member = TrimBlanks(FieldText(field));
+    }
+    record.Icon = TrimBlanks(g.iconBox->property("tag").toString());
+    record.ModifyTime = CurrentDateTime();
+
+    // A field of blanks only counts as empty; the box keeps the blanks as typed.
+    for (int field = 0; field < kRequiredFieldCount; ++field) {
+        if ((record.*kFields[field].member).isEmpty()) {
+            g.fields[field]->setFocus();
+            return;
+        }
+    }
+
+    if (!OpenStore(true)) {
+        ShowMessage(QStringLiteral("打开数据库失败"), QStringLiteral("提示"),
+                    QMessageBox::Critical);
+        return;
+    }
+    const bool modifying = record.ID != 0;
+    const StoreResult result = modifying ? UpdateAccount(record) : InsertAccount(record);
+    // Nothing waits on the file while the user reads a message.
+    CloseStore();
+    if (!result.stored()) {
+        // Nothing was stored: the list and the count stay, the window keeps what was typed.
+        ReportRefusedSave(result, modifying);
+        return;
+    }
+
+    // The window is modal, so the selected row is still the account being modified.
+    record.ID = result.id;
+    const int row = modifying ? SelectedAccountRow() : AppendAccountRow();
+    SetAccountRow(row, record.ID, record.WebSite, record.UserName, record.Remark);
+    RefreshCountText();
+    g.window->accept();
+}

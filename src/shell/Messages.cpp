@@ -1,0 +1,52 @@
+#include "shell/Messages.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+void ShowBox(QMessageBox& box)
+{
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+} // namespace
+
+void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon)
+{
+    QMessageBox box(icon, caption, text, QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    ShowBox(box);
+}
+
+bool AskToConfirm(const QString& text, const QString& caption)
+{
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Ok | QMessageBox::Cancel);
+    box.setObjectName(QStringLiteral("ConfirmBox"));
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    ShowBox(box);
+    return box.clickedButton() == box.button(QMessageBox::Ok);
+}
+
+QString StoreFailureReason(StoreFailure failure)
+{
+    switch (failure) {
+    case StoreFailure::Busy:
+        return QStringLiteral("数据文件正被其他程序使用");
+    case StoreFailure::ReadOnly:
+        return QStringLiteral("数据文件不能写入");
+    case StoreFailure::DiskFull:
+        return QStringLiteral("磁盘空间不足");
+    case StoreFailure::None:
+    case StoreFailure::NotOpen:
+    case StoreFailure::NoSuchAccount:
+    case StoreFailure::TooLong:
+    case StoreFailure::Other:
+        break;
+    }
+    return QString();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "store/Store.h"
+
+#include <QMessageBox>
+#include <QString>
+
+// The program's message boxes. Each has no owner window and blocks every window of the program
+// until it is answered; the call returns once it has been closed. Buttons read in Chinese, like
+// everything else the program shows.
+
+// A box with an OK button.
+void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon icon);
+
+// A question with OK (the default) and Cancel. True only when OK was chosen: Cancel, Esc and
+// the close box all decline.
+bool AskToConfirm(const QString& text, const QString& caption);
+
+// Why a write was refused, in words for the user, e.g. "磁盘空间不足"; empty when there is
+// nothing more to say than that it failed.
+QString StoreFailureReason(StoreFailure failure);

@@ -1,0 +1,1160 @@
+// The add/modify window and the toolbar's commands, driven as a user would through the real
+// main window, against real data files and a real web view. Modal windows and message boxes are
+// answered from timer callbacks while they are open.
+
+#include "../store/StoreTestSupport.h"
+#include "detail/DetailView.h"
+#include "editwindow/EditWindow.h"
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ToolbarCommands.h"
+#include "PageProbe.h"
+#include "shell/ProgramPaths.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QWebEngineView>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QStringList kFieldNames{
+    QStringLiteral("WebSiteBox"),    QStringLiteral("LoginURLBox"), QStringLiteral("UserNameBox"),
+    QStringLiteral("UserPasswdBox"), QStringLiteral("UserMailBox"), QStringLiteral("UserMobileBox"),
+    QStringLiteral("ProtectionBox"), QStringLiteral("RemarkBox"),
+};
+
+// The pollers still waiting; each test's cleanup stops them, so that none answers a window of
+// the next test.
+QList<QPointer<QTimer>> g_pollers;
+
+// Runs `act` on the next modal widget that `match` accepts, once it is open, and closes that
+// widget afterwards if `act` left it open (a failed check inside `act` must not leave the
+// test hanging in a modal loop). `opened` is set when it was found in time.
+void WhenModalOpens(const std::function<bool(QWidget*)>& match,
+                    const std::function<void(QWidget*)>& act, bool* opened = nullptr,
+                    int timeoutMs = 10000)
+{
+    auto* poll = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    poll->setInterval(5);
+    g_pollers << poll;
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != nullptr && modal->isVisible() && match(modal)) {
+            poll->stop();
+            poll->deleteLater();
+            if (opened != nullptr) {
+                *opened = true;
+            }
+            QPointer<QWidget> guard(modal);
+            act(modal);
+            if (guard && guard->isVisible()) {
+                guard->close();
+            }
+        } else if (clock->elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start();
+}
+
+struct BoxSeen
+{
+    bool shown = false;
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool hasOwner = true;
+    Qt::WindowModality modality = Qt::NonModal;
+    QStringList buttons;
+    QString defaultButton;
+};
+
+enum class Answer { Ok, Cancel, Escape, CloseBox };
+
+// Answers the next message box, noting what it showed. `beforeAnswer` runs while the box is
+// still open: whatever it arranges is in place when the answer's consequences follow.
+void AnswerNextBox(BoxSeen* seen, Answer answer = Answer::Ok,
+                   const std::function<void()>& beforeAnswer = {})
+{
+    WhenModalOpens([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                   [=](QWidget* w) {
+                       auto* box = static_cast<QMessageBox*>(w);
+                       seen->shown = true;
+                       seen->text = box->text();
+                       seen->title = box->windowTitle();
+                       seen->icon = box->icon();
+                       seen->hasOwner = box->parentWidget() != nullptr;
+                       seen->modality = box->windowModality();
+                       for (QAbstractButton* button : box->buttons()) {
+                           seen->buttons << button->text();
+                       }
+                       if (box->defaultButton() != nullptr) {
+                           seen->defaultButton = box->defaultButton()->text();
+                       }
+                       if (beforeAnswer) {
+                           beforeAnswer();
+                       }
+                       switch (answer) {
+                       case Answer::Ok:
+                           box->button(QMessageBox::Ok)->click();
+                           break;
+                       case Answer::Cancel:
+                           box->button(QMessageBox::Cancel)->click();
+                           break;
+                       case Answer::Escape:
+                           QTest::keyClick(box, Qt::Key_Escape);
+                           break;
+                       case Answer::CloseBox:
+                           box->close();
+                           break;
+                       }
+                   });
+}
+
+bool IsEditWindow(QWidget* w)
+{
+    return w->objectName() == QStringLiteral("EditWindow");
+}
+
+template <typename T> T* Child(QWidget* window, const QString& name)
+{
+    return window->findChild<T*>(name);
+}
+
+QWidget* Field(QDialog* window, const QString& name)
+{
+    return window->findChild<QWidget*>(name);
+}
+
+// The text of a field as the window holds it.
+QString TextOf(QDialog* window, const QString& name)
+{
+    QWidget* field = Field(window, name);
+    if (auto* combo = qobject_cast<QComboBox*>(field)) {
+        return combo->currentText();
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(field)) {
+        return line->text();
+    }
+    if (auto* text = qobject_cast<QPlainTextEdit*>(field)) {
+        return text->toPlainText();
+    }
+    return QString();
+}
+
+// Types text, as a user would: printable ASCII key by key, everything else (Chinese, the
+// ideographic space, a tab inside a field) as an input method commits it.
+void KeyIn(QWidget* target, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() >= 0x20 && ch.unicode() < 0x7f) {
+            QTest::keyClick(target, ch.toLatin1());
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(ch));
+            QApplication::sendEvent(target, &commit);
+        }
+    }
+}
+
+QWidget* TypingTarget(QWidget* field)
+{
+    auto* combo = qobject_cast<QComboBox*>(field);
+    return combo != nullptr ? combo->lineEdit() : field;
+}
+
+// Types into a field after what it holds.
+void Type(QDialog* window, const QString& name, const QString& text)
+{
+    QWidget* field = Field(window, name);
+    field->setFocus();
+    KeyIn(TypingTarget(field), text);
+}
+
+// Types the four required fields and nothing else.
+void TypeRequired(QDialog* window, const QString& site, const QString& user = "li")
+{
+    Type(window, "WebSiteBox", site);
+    Type(window, "LoginURLBox", "https://" + site + "/login");
+    Type(window, "UserNameBox", user);
+    Type(window, "UserPasswdBox", "pw");
+}
+
+// Replaces what a field holds with `text`, as select-all and typing would.
+void Retype(QDialog* window, const QString& name, const QString& text)
+{
+    QWidget* field = Field(window, name);
+    QWidget* target = TypingTarget(field);
+    field->setFocus();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(target, Qt::Key_Delete);
+    KeyIn(target, text);
+}
+
+QString FocusName(QDialog* window)
+{
+    QWidget* focus = window->focusWidget();
+    // An editable combo box's line edit works for the box.
+    if (focus != nullptr && qobject_cast<QComboBox*>(focus->parentWidget()) != nullptr) {
+        focus = focus->parentWidget();
+    }
+    return focus != nullptr ? focus->objectName() : QString();
+}
+
+struct Account
+{
+    qint32 id;
+    QString webSite;
+    QString userName;
+    QString remark;
+};
+
+} // namespace
+
+class EditWindowTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowDesign();
+    void tabGoesTopToBottomThenButtons();
+    void escapeClosesWithoutSaving_data();
+    void escapeClosesWithoutSaving();
+    void enterDoesNothingInSingleLineFields_data();
+    void enterDoesNothingInSingleLineFields();
+    void cancelButtonClosesWithoutSaving();
+
+    void firstSaveCreatesTheFile();
+    void altSSaves();
+    void requiredFields_data();
+    void requiredFields();
+    void trimsBlanksOnlyAtTheEnds();
+    void multiLineBoxesKeepEveryCharacter();
+    void modifyKeepsAddTimeAndWebIdAndDropsTheIcon();
+    void modifyEditsTheSelectedRowsAccount();
+    void modifyWithoutSelectionDoesNothing();
+    void doubleClickModifiesThatRow();
+    void addAfterModifyStartsEmpty();
+
+    void tooLongTextIsNamedAndNothingIsLost_data();
+    void tooLongTextIsNamedAndNothingIsLost();
+    void refusedSaveKeepsTheWindow_data();
+    void refusedSaveKeepsTheWindow();
+    void lockedFileCanBeSavedOnceReleased();
+    void vanishedAccountIsNotAppended();
+
+    void deleteDeclined_data();
+    void deleteDeclined();
+    void deleteConfirmed();
+    void deleteKeyAsksToo();
+    void deleteAfterAnotherCopyDeleted();
+    void deleteWithDataFileRemoved();
+    void deleteWithoutSelectionAsksNothing();
+    void refusedDeleteKeepsTheRow_data();
+    void refusedDeleteKeepsTheRow();
+
+    void stayOnTopTwice();
+    void greyedButtonsNeverReact();
+
+private:
+    bool openMainWindow(const QList<Account>& accounts = {});
+    // Checks that the toolbar item is enabled, then clicks it; returns once whatever it opened
+    // has closed.
+    void click(int position);
+    // Opens the edit window through a toolbar item and runs `work` in it.
+    bool inEditWindow(int position, const std::function<void(QDialog*)>& work);
+    void selectRow(int row);
+    QString dataFile() const { return DataFilePathIn(m_dir->path()); }
+    QString countText() const { return m_window->findChild<QLabel*>("CountText")->text(); }
+    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
+    QList<QVariantList> table(const char* columns = "ID, WebSite, UserName, Remark") const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QMainWindow* m_window = nullptr;
+};
+
+void EditWindowTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    ProgramDirectory = m_dir->path();
+    EditingAccountId = 0;
+}
+
+void EditWindowTest::cleanup()
+{
+    for (const QPointer<QTimer>& poller : std::as_const(g_pollers)) {
+        delete poller.data();
+    }
+    g_pollers.clear();
+    SetStoreReadOnly(false);
+    SetStoreBusyTimeout(kDefaultStoreBusyTimeoutMs);
+    delete m_window;
+    m_window = nullptr;
+    m_dir.reset();
+}
+
+bool EditWindowTest::openMainWindow(const QList<Account>& accounts)
+{
+    if (!accounts.isEmpty()) {
+        DataFilePath = dataFile();
+        if (!OpenStore(true)) {
+            return false;
+        }
+        CloseStore();
+        RawDatabase db(dataFile());
+        for (const Account& account : accounts) {
+            const QString sql =
+                QStringLiteral("INSERT INTO UserAccount (ID, WebSite, LoginURL, UserName, "
+                               "UserPasswd, Remark) VALUES (%1, '%2', 'https://%2', '%3', "
+                               "'pw-%3', %4)")
+                    .arg(account.id)
+                    .arg(account.webSite, account.userName,
+                         account.remark.isEmpty() ? QStringLiteral("NULL")
+                                                  : "'" + account.remark + "'");
+            if (!db.exec(sql.toUtf8().constData())) {
+                return false;
+            }
+        }
+    }
+    m_window = CreateMainWindow();
+    if (m_window == nullptr) {
+        return false;
+    }
+    m_window->show();
+    return QTest::qWaitForWindowActive(m_window);
+}
+
+void EditWindowTest::click(int position)
+{
+    QAction* action = ToolbarAction(position);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+}
+
+bool EditWindowTest::inEditWindow(int position, const std::function<void(QDialog*)>& work)
+{
+    bool opened = false;
+    WhenModalOpens(
+        &IsEditWindow,
+        [&](QWidget* w) {
+            auto* window = static_cast<QDialog*>(w);
+            if (!QTest::qWaitForWindowActive(window)) {
+                qWarning("The edit window did not become active");
+            }
+            work(window);
+        },
+        &opened);
+    click(position);
+    return opened && EditWindowWidget() == nullptr;
+}
+
+void EditWindowTest::selectRow(int row)
+{
+    QTableView* accounts = list();
+    accounts->setFocus();
+    accounts->selectRow(row);
+    QCOMPARE(SelectedAccountRow(), row);
+}
+
+QList<QVariantList> EditWindowTest::table(const char* columns) const
+{
+    RawDatabase db(dataFile());
+    return db.rows(QByteArray("SELECT ") + columns + " FROM UserAccount ORDER BY ID");
+}
+
+void EditWindowTest::windowDesign()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        QCOMPARE(EditWindowWidget(), window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("添加/修改"));
+        QCOMPARE(window->size(), QSize(415, 356));
+        QCOMPARE(window->minimumSize(), window->maximumSize());
+        QVERIFY(window->isModal());
+        const Qt::WindowFlags flags = window->windowFlags();
+        QVERIFY(flags & Qt::WindowCloseButtonHint);
+        QVERIFY(!(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowContextHelpButtonHint)));
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        // Centred, give or take the frame that the window system adds.
+        QVERIFY(qAbs(window->geometry().center().x() - screen.center().x()) <= 4);
+        QVERIFY(qAbs(window->geometry().center().y() - screen.center().y()) <= 4);
+
+        auto* captions = Child<QLabel>(window, "FieldCaptions");
+        QVERIFY(captions);
+        QCOMPARE(
+            captions->text(),
+            QStringLiteral("所属网站:\r\n\r\n登录地址:\r\n\r\n帐号名称:\r\n\r\n登录密码:\r\n\r\n"
+                           "绑定邮箱:\r\n\r\n绑定手机:\r\n\r\n密码保护:\r\n\r\n\r\n\r\n\r\n\r\n"
+                           "备注信息:\r\n\r\n"));
+        QCOMPARE(captions->geometry(), QRect(8, 12, 56, 232));
+
+        const QList<QRect> places{{69, 8, 184, 20},   {69, 32, 184, 20},  {69, 56, 184, 20},
+                                  {69, 80, 184, 20},  {69, 104, 184, 20}, {69, 128, 184, 20},
+                                  {69, 153, 192, 70}, {69, 227, 192, 70}};
+        const QStringList names{"所属网站", "登录地址", "帐号名称", "登录密码",
+                                "绑定邮箱", "绑定手机", "密码保护", "备注信息"};
+        for (int i = 0; i < kFieldNames.size(); ++i) {
+            QWidget* field = Field(window, kFieldNames[i]);
+            QVERIFY2(field, qPrintable(kFieldNames[i]));
+            QCOMPARE(field->geometry(), places[i]);
+            QCOMPARE(field->accessibleName(), names[i]);
+            QVERIFY(TextOf(window, kFieldNames[i]).isEmpty());
+        }
+        for (const char* name : {"WebSiteBox", "LoginURLBox", "UserMailBox", "UserMobileBox"}) {
+            auto* combo = Child<QComboBox>(window, name);
+            QVERIFY2(combo && combo->isEditable(), name);
+            QCOMPARE(combo->count(), 0);
+            QVERIFY(combo->lineEdit()->maxLength() > 100000);
+        }
+        for (const char* name : {"UserNameBox", "UserPasswdBox"}) {
+            auto* line = Child<QLineEdit>(window, name);
+            QVERIFY2(line, name);
+            QCOMPARE(line->echoMode(), QLineEdit::Normal); // the password shows as typed
+            QVERIFY(line->maxLength() > 100000);
+        }
+        for (const char* name : {"ProtectionBox", "RemarkBox"}) {
+            auto* text = Child<QPlainTextEdit>(window, name);
+            QVERIFY2(text, name);
+            QCOMPARE(text->lineWrapMode(), QPlainTextEdit::NoWrap);
+            QCOMPARE(text->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(text->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        }
+
+        auto* icon = Child<QLabel>(window, "IconBox");
+        QVERIFY(icon);
+        QCOMPARE(icon->geometry(), QRect(264, 8, 20, 20));
+        QVERIFY(icon->property("tag").toString().isEmpty());
+        QCOMPARE(Child<QFrame>(window, "SeparatorDark")->geometry(), QRect(0, 305, 480, 1));
+        QCOMPARE(Child<QFrame>(window, "SeparatorLight")->geometry(), QRect(0, 306, 480, 1));
+
+        const QList<std::pair<const char*, QString>> buttons{{"SaveButton", "保存(&S)"},
+                                                             {"CancelButton", "取消(&C)"}};
+        for (const auto& [name, caption] : buttons) {
+            auto* button = Child<QPushButton>(window, name);
+            QVERIFY2(button, name);
+            QCOMPARE(button->text(), caption);
+            QVERIFY(!button->isDefault());
+            QVERIFY(!button->autoDefault());
+        }
+        QCOMPARE(Child<QPushButton>(window, "SaveButton")->geometry(), QRect(72, 312, 85, 30));
+        QCOMPARE(Child<QPushButton>(window, "CancelButton")->geometry(), QRect(168, 312, 85, 30));
+
+        // The site field has the focus when the window opens.
+        QCOMPARE(FocusName(window), QStringLiteral("WebSiteBox"));
+    }));
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void EditWindowTest::tabGoesTopToBottomThenButtons()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        QStringList visited{FocusName(window)};
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(window->focusWidget(), Qt::Key_Tab);
+            visited << FocusName(window);
+        }
+        const QStringList expected =
+            kFieldNames + QStringList{"SaveButton", "CancelButton", "WebSiteBox"};
+        QCOMPARE(visited, expected);
+    }));
+}
+
+void EditWindowTest::escapeClosesWithoutSaving_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const QString& name : kFieldNames) {
+        QTest::newRow(qPrintable("from " + name)) << name;
+    }
+    QTest::newRow("from SaveButton") << QStringLiteral("SaveButton");
+}
+
+void EditWindowTest::escapeClosesWithoutSaving()
+{
+    QFETCH(QString, field);
+    QVERIFY(openMainWindow());
+    bool closedByEscape = false;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "escape.example");
+        Field(window, field)->setFocus();
+        QTest::keyClick(window->focusWidget(), Qt::Key_Escape);
+        closedByEscape = !window->isVisible();
+    }));
+    QVERIFY(closedByEscape);
+    QVERIFY(!QFile::exists(dataFile()));
+    QCOMPARE(AccountRowCount(), 0);
+}
+
+void EditWindowTest::enterDoesNothingInSingleLineFields_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const QString& name : kFieldNames.first(6)) {
+        QTest::newRow(qPrintable("in " + name)) << name;
+    }
+}
+
+void EditWindowTest::enterDoesNothingInSingleLineFields()
+{
+    QFETCH(QString, field);
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "enter.example");
+        Field(window, field)->setFocus();
+        const QString before = TextOf(window, field);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Enter);
+        QVERIFY(window->isVisible());
+        QCOMPARE(FocusName(window), field);
+        QCOMPARE(TextOf(window, field), before);
+        if (auto* combo = Child<QComboBox>(window, field)) {
+            QCOMPARE(combo->count(), 0); // Enter adds nothing to the list
+        }
+    }));
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void EditWindowTest::cancelButtonClosesWithoutSaving()
+{
+    QVERIFY(openMainWindow());
+    bool closed = false;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "cancel.example");
+        QTest::keyClick(window->focusWidget(), Qt::Key_C, Qt::AltModifier);
+        QTRY_VERIFY(!window->isVisible());
+        closed = true;
+    }));
+    QVERIFY(closed);
+    QVERIFY(!QFile::exists(dataFile()));
+    QCOMPARE(AccountRowCount(), 0);
+}
+
+void EditWindowTest::firstSaveCreatesTheFile()
+{
+    QVERIFY(openMainWindow());
+    QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "first.example", "第一个");
+        Type(window, "RemarkBox", "备注");
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+    }));
+    QVERIFY(QFile::exists(dataFile()));
+    QCOMPARE(table(), (QList<QVariantList>{{1, "first.example", "第一个", "备注"}}));
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(AccountRowText(0, 0), QStringLiteral("first.example"));
+    QCOMPARE(AccountRowText(0, 1), QStringLiteral("第一个"));
+    QCOMPARE(AccountRowText(0, 2), QStringLiteral("备注"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+    QCOMPARE(EditingAccountId, 0);
+}
+
+void EditWindowTest::altSSaves()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "alt.example");
+        QTest::keyClick(window->focusWidget(), Qt::Key_S, Qt::AltModifier);
+        // A mnemonic presses its button visibly, which takes a moment.
+        QTRY_VERIFY(!window->isVisible());
+    }));
+    QCOMPARE(table("WebSite"), (QList<QVariantList>{{"alt.example"}}));
+}
+
+void EditWindowTest::requiredFields_data()
+{
+    QTest::addColumn<QStringList>("typed"); // site, login address, user name, password
+    QTest::addColumn<bool>("message");
+    QTest::addColumn<QString>("focus");
+
+    QTest::newRow("all four empty: message, then the site")
+        << QStringList{"", "", "", ""} << true << "WebSiteBox";
+    QTest::newRow("site typed, login address empty: message, then the login address")
+        << QStringList{"a.example", "", "u", "p"} << true << "LoginURLBox";
+    QTest::newRow("password empty: message, then the password")
+        << QStringList{"a.example", "https://a.example", "u", ""} << true << "UserPasswdBox";
+    QTest::newRow("login address of ASCII blanks: no message, the login address")
+        << QStringList{"a.example", "   ", "u", "p"} << false << "LoginURLBox";
+    QTest::newRow("user name of ideographic blanks: no message, the user name")
+        << QStringList{"a.example", "https://a.example", "\u3000\u3000", "p"} << false
+        << "UserNameBox";
+    QTest::newRow("empty password after a blank site: message, then the site")
+        << QStringList{" ", "https://a.example", "u", ""} << true << "WebSiteBox";
+}
+
+void EditWindowTest::requiredFields()
+{
+    QFETCH(QStringList, typed);
+    QFETCH(bool, message);
+    QFETCH(QString, focus);
+    QVERIFY(openMainWindow());
+    BoxSeen box;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        for (int i = 0; i < 4; ++i) {
+            Type(window, kFieldNames[i], typed[i]);
+        }
+        Type(window, "RemarkBox", "kept");
+        if (message) {
+            AnswerNextBox(&box);
+        }
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        QCOMPARE(FocusName(window), focus);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(TextOf(window, kFieldNames[i]), typed[i]);
+        }
+        QCOMPARE(TextOf(window, "RemarkBox"), QStringLiteral("kept"));
+    }));
+    QCOMPARE(box.shown, message);
+    if (message) {
+        QCOMPARE(box.text, QStringLiteral("请至少填写前四项内容"));
+        QCOMPARE(box.title, QStringLiteral("信息："));
+        QCOMPARE(box.icon, QMessageBox::NoIcon);
+        QCOMPARE(box.buttons, QStringList{"确定"});
+        QVERIFY(!box.hasOwner);
+        QCOMPARE(box.modality, Qt::ApplicationModal);
+    }
+    QVERIFY(!QFile::exists(dataFile()));
+    QCOMPARE(AccountRowCount(), 0);
+}
+
+void EditWindowTest::trimsBlanksOnlyAtTheEnds()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        Type(window, "WebSiteBox", "  site.example\u3000");
+        Type(window, "LoginURLBox", " https://site.example ");
+        Type(window, "UserNameBox", "\u3000李 四 ");
+        Type(window, "UserPasswdBox", "\tpw ");
+        Type(window, "UserMailBox", "   ");
+        Type(window, "RemarkBox", " note\t");
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+        // The window keeps what was typed until it goes.
+        QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("  site.example\u3000"));
+        QCOMPARE(TextOf(window, "UserNameBox"), QStringLiteral("\u3000李 四 "));
+    }));
+    QCOMPARE(table("WebSite, LoginURL, UserName, UserPasswd, UserMail, Remark"),
+             (QList<QVariantList>{
+                 {"site.example", "https://site.example", "李 四", "\tpw", QVariant(), "note\t"}}));
+    QCOMPARE(AccountRowText(0, 0), QStringLiteral("site.example"));
+    QCOMPARE(AccountRowText(0, 1), QStringLiteral("李 四"));
+    QCOMPARE(AccountRowText(0, 2), QStringLiteral("note\t"));
+}
+
+void EditWindowTest::multiLineBoxesKeepEveryCharacter()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "lines.example");
+        Type(window, "ProtectionBox", "问题：");
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        KeyIn(window->focusWidget(), "答案\u00a0甲");
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return);
+        Type(window, "RemarkBox", "x");
+        QTest::keyClick(window->focusWidget(), Qt::Key_Enter);
+        QTest::keyClick(window->focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(window->isVisible()); // Enter here is a new line, not a save
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+    }));
+    // Line breaks at the ends are kept; so is the no-break space, which is no blank.
+    QCOMPARE(table("Protection, Remark"),
+             (QList<QVariantList>{{"问题：\n答案\u00a0甲\n", "x\n\n"}}));
+}
+
+void EditWindowTest::modifyKeepsAddTimeAndWebIdAndDropsTheIcon()
+{
+    QVERIFY(openMainWindow({{4, "old.example", "u", "r"}}));
+    RawDatabase(dataFile())
+        .exec("UPDATE UserAccount SET WebID = 7, Icon = 'old.ico', "
+              "AddTime = 40000.5, ModifyTime = 40000.5, UserMail = 'm@x', "
+              "Protection = 'p1' WHERE ID = 4");
+    selectRow(0);
+    const DateTime before = CurrentDateTime();
+    QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
+        QCOMPARE(EditingAccountId, 4);
+        QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("old.example"));
+        QCOMPARE(TextOf(window, "LoginURLBox"), QStringLiteral("https://old.example"));
+        QCOMPARE(TextOf(window, "UserNameBox"), QStringLiteral("u"));
+        QCOMPARE(TextOf(window, "UserPasswdBox"), QStringLiteral("pw-u"));
+        QCOMPARE(TextOf(window, "UserMailBox"), QStringLiteral("m@x"));
+        QCOMPARE(TextOf(window, "UserMobileBox"), QString());
+        QCOMPARE(TextOf(window, "ProtectionBox"), QStringLiteral("p1"));
+        QCOMPARE(TextOf(window, "RemarkBox"), QStringLiteral("r"));
+        Retype(window, "WebSiteBox", "new.example");
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+    }));
+    const QList<QVariantList> rows = table("ID, WebSite, WebID, Icon, AddTime, ModifyTime");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].mid(0, 5), (QVariantList{4, "new.example", 7, QVariant(), 40000.5}));
+    QVERIFY(rows[0][5].toDouble() >= before);
+    QVERIFY(rows[0][5].toDouble() < before + 60.0 / 86400);
+    QCOMPARE(AccountRowText(0, 0), QStringLiteral("new.example"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+}
+
+void EditWindowTest::modifyEditsTheSelectedRowsAccount()
+{
+    QVERIFY(openMainWindow({{3, "three.example", "u3", ""},
+                            {8, "eight.example", "u8", ""},
+                            {12, "twelve.example", "u12", "r12"}}));
+    selectRow(2);
+    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("twelve.example"));
+    const QStringList shown = ShownValues(MainDetailView());
+    QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
+        QCOMPARE(EditingAccountId, 12);
+        QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("twelve.example"));
+        Retype(window, "UserNameBox", "新名字");
+        Retype(window, "RemarkBox", "新备注");
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+    }));
+    QCOMPARE(table(), (QList<QVariantList>{{3, "three.example", "u3", QVariant()},
+                                           {8, "eight.example", "u8", QVariant()},
+                                           {12, "twelve.example", "新名字", "新备注"}}));
+    QCOMPARE(AccountRowCount(), 3);
+    QCOMPARE(AccountRowId(2), 12);
+    QCOMPARE(AccountRowText(2, 1), QStringLiteral("新名字"));
+    QCOMPARE(AccountRowText(2, 2), QStringLiteral("新备注"));
+    QCOMPARE(AccountRowText(1, 1), QStringLiteral("u8"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
+    // The save renders nothing: the pane shows the account as it was until it is selected anew.
+    QCOMPARE(ShownValues(MainDetailView()), shown);
+}
+
+void EditWindowTest::modifyWithoutSelectionDoesNothing()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    EditingAccountId = 1;
+    bool opened = false;
+    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
+    click(kModifyPosition);
+    QTest::qWait(600);
+    QVERIFY(!opened);
+    QCOMPARE(EditingAccountId, 1); // untouched
+}
+
+void EditWindowTest::doubleClickModifiesThatRow()
+{
+    QVERIFY(openMainWindow({{5, "five.example", "u5", ""}, {6, "six.example", "u6", ""}}));
+    QTableView* accounts = list();
+    const QPoint where = accounts->visualRect(accounts->model()->index(1, 0)).center();
+    bool opened = false;
+    QString site;
+    WhenModalOpens(
+        &IsEditWindow,
+        [&](QWidget* w) {
+            site = TextOf(static_cast<QDialog*>(w), "WebSiteBox");
+            static_cast<QDialog*>(w)->reject();
+        },
+        &opened);
+    // A double click is a click and then the second press.
+    QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(accounts->viewport(), Qt::LeftButton, {}, where);
+    QTRY_VERIFY(opened);
+    QCOMPARE(EditingAccountId, 6);
+    QCOMPARE(site, QStringLiteral("six.example"));
+    QCOMPARE(SelectedAccountRow(), 1);
+}
+
+void EditWindowTest::addAfterModifyStartsEmpty()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", "r1"}}));
+    selectRow(0);
+    QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
+        QCOMPARE(TextOf(window, "RemarkBox"), QStringLiteral("r1"));
+        window->reject();
+    }));
+    // Add while a row is selected adds, with every field empty.
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        QCOMPARE(EditingAccountId, 0);
+        for (const QString& name : kFieldNames) {
+            QVERIFY2(TextOf(window, name).isEmpty(), qPrintable(name));
+        }
+        TypeRequired(window, "two.example", "u2");
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+    }));
+    QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}, {2, "two.example"}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowText(0, 0), QStringLiteral("one.example"));
+    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::tooLongTextIsNamedAndNothingIsLost_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("user name of 51 characters")
+        << "UserNameBox" << QString(51, u'x') << "帐号名称 最多 50 个字符";
+    QTest::newRow("password of 51 characters")
+        << "UserPasswdBox" << QString(51, u'p') << "登录密码 最多 50 个字符";
+    QTest::newRow("site of 256 CJK characters")
+        << "WebSiteBox" << QString(256, u'网') << "所属网站 最多 255 个字符";
+    QTest::newRow("mobile of 51 characters")
+        << "UserMobileBox" << QString(51, u'1') << "绑定手机 最多 50 个字符";
+}
+
+void EditWindowTest::tooLongTextIsNamedAndNothingIsLost()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    BoxSeen box;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "long.example");
+        Type(window, "RemarkBox", "保留");
+        Retype(window, field, text);
+        Child<QPushButton>(window, "SaveButton")->setFocus();
+        AnswerNextBox(&box);
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        QCOMPARE(FocusName(window), field);
+        QCOMPARE(TextOf(window, field), text);
+        QCOMPARE(TextOf(window, "RemarkBox"), QStringLiteral("保留"));
+    }));
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY(!box.hasOwner);
+    QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+}
+
+enum class Obstacle { ForeignFile, ReadOnly, Locked };
+
+void EditWindowTest::refusedSaveKeepsTheWindow_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("data file that is not ours") << Obstacle::ForeignFile << "打开数据库失败";
+    QTest::newRow("data file that cannot be written")
+        << Obstacle::ReadOnly << "数据文件不能写入，保存失败";
+    QTest::newRow("data file locked by another program")
+        << Obstacle::Locked << "数据文件正被其他程序使用，保存失败";
+}
+
+void EditWindowTest::refusedSaveKeepsTheWindow()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, message);
+    if (obstacle == Obstacle::ForeignFile) {
+        QFile foreign(dataFile());
+        QVERIFY(foreign.open(QIODevice::WriteOnly));
+        foreign.write("somebody's notes\n");
+        foreign.close();
+        QVERIFY(openMainWindow());
+    } else {
+        QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    }
+    std::unique_ptr<RawDatabase> other;
+    if (obstacle == Obstacle::ReadOnly) {
+        SetStoreReadOnly(true);
+    } else if (obstacle == Obstacle::Locked) {
+        SetStoreBusyTimeout(100);
+        other = std::make_unique<RawDatabase>(dataFile());
+        QVERIFY(other->exec("BEGIN IMMEDIATE"));
+    }
+    const int rows = AccountRowCount();
+    BoxSeen box;
+    for (const int position : {kAddPosition, kModifyPosition}) {
+        if (rows == 0 && position == kModifyPosition) {
+            break; // nothing to modify
+        }
+        if (rows > 0) {
+            selectRow(0);
+        }
+        box = BoxSeen();
+        QVERIFY(inEditWindow(position, [&](QDialog* window) {
+            Retype(window, "WebSiteBox", "typed.example");
+            Retype(window, "LoginURLBox", "https://typed.example");
+            Retype(window, "UserNameBox", "typed");
+            Retype(window, "UserPasswdBox", "pw");
+            AnswerNextBox(&box);
+            QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+            QVERIFY(window->isVisible());
+            QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("typed.example"));
+        }));
+        QCOMPARE(box.text, message);
+        QCOMPARE(box.title, QStringLiteral("提示"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(AccountRowCount(), rows);
+        if (rows > 0) {
+            QCOMPARE(AccountRowText(0, 0), QStringLiteral("one.example"));
+        }
+    }
+    other.reset();
+    if (obstacle != Obstacle::ForeignFile) {
+        QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
+    }
+}
+
+void EditWindowTest::lockedFileCanBeSavedOnceReleased()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    SetStoreBusyTimeout(100);
+    auto other = std::make_unique<RawDatabase>(dataFile());
+    QVERIFY(other->exec("BEGIN IMMEDIATE"));
+    BoxSeen box;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "later.example");
+        AnswerNextBox(&box);
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        // The other program lets go; the same texts save with a second press.
+        other.reset();
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(!window->isVisible());
+    }));
+    QVERIFY(box.shown);
+    QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}, {2, "later.example"}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(1), 2);
+}
+
+void EditWindowTest::vanishedAccountIsNotAppended()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    selectRow(1);
+    BoxSeen box;
+    QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
+        // Another running copy deletes the account while the window is open.
+        QVERIFY(RawDatabase(dataFile()).exec("DELETE FROM UserAccount WHERE ID = 2"));
+        Retype(window, "RemarkBox", "我的修改");
+        AnswerNextBox(&box);
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        QVERIFY(window->isVisible());
+        QCOMPARE(TextOf(window, "RemarkBox"), QStringLiteral("我的修改"));
+        QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("two.example"));
+    }));
+    QCOMPARE(box.text, QStringLiteral("这条数据已不存在，修改未能保存"));
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(AccountRowText(1, 0), QStringLiteral("two.example"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::deleteDeclined_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Cancel") << Answer::Cancel;
+    QTest::newRow("Esc") << Answer::Escape;
+    QTest::newRow("close box") << Answer::CloseBox;
+}
+
+void EditWindowTest::deleteDeclined()
+{
+    QFETCH(Answer, answer);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    selectRow(1);
+    BoxSeen box;
+    AnswerNextBox(&box, answer);
+    click(kDeletePosition);
+    QVERIFY(box.shown);
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(SelectedAccountRow(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::deleteConfirmed()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""},
+                            {2, "two.example", "u2", ""},
+                            {3, "three.example", "u3", ""}}));
+    selectRow(1);
+    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("two.example"));
+    const QStringList shown = ShownValues(MainDetailView());
+    BoxSeen box;
+    AnswerNextBox(&box);
+    click(kDeletePosition);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, (QStringList{"确定", "取消"}));
+    QCOMPARE(box.defaultButton, QStringLiteral("确定"));
+    QVERIFY(!box.hasOwner);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {3}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(AccountRowId(1), 3);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+    // The pane is not rendered anew: it still shows the deleted account.
+    QTest::qWait(50);
+    QCOMPARE(ShownValues(MainDetailView()), shown);
+}
+
+void EditWindowTest::deleteKeyAsksToo()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    BoxSeen box;
+    AnswerNextBox(&box);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QTRY_VERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
+    QTRY_COMPARE(AccountRowCount(), 0);
+    QCOMPARE(table("ID"), QList<QVariantList>());
+    QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
+}
+
+void EditWindowTest::deleteAfterAnotherCopyDeleted()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    QVERIFY(RawDatabase(dataFile()).exec("DELETE FROM UserAccount WHERE ID = 2"));
+    selectRow(1);
+    BoxSeen box;
+    AnswerNextBox(&box);
+    click(kDeletePosition);
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}}));
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+}
+
+void EditWindowTest::deleteWithDataFileRemoved()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QVERIFY(QFile::remove(dataFile()));
+    selectRow(0);
+    BoxSeen confirm;
+    BoxSeen second;
+    // Whatever box might follow the answer is answered too, and noted.
+    AnswerNextBox(&confirm, Answer::Ok, [&] { AnswerNextBox(&second); });
+    click(kDeletePosition);
+    QVERIFY(confirm.shown);
+    QTest::qWait(100);
+    QVERIFY(!second.shown);
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void EditWindowTest::deleteWithoutSelectionAsksNothing()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    bool opened = false;
+    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
+    click(kDeletePosition);
+    QTest::qWait(600);
+    QVERIFY(!opened);
+    QCOMPARE(AccountRowCount(), 1);
+}
+
+void EditWindowTest::refusedDeleteKeepsTheRow_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("data file that cannot be written")
+        << Obstacle::ReadOnly << "数据文件不能写入，删除失败";
+    QTest::newRow("data file locked by another program")
+        << Obstacle::Locked << "数据文件正被其他程序使用，删除失败";
+}
+
+void EditWindowTest::refusedDeleteKeepsTheRow()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, message);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    std::unique_ptr<RawDatabase> other;
+    if (obstacle == Obstacle::ReadOnly) {
+        SetStoreReadOnly(true);
+    } else {
+        SetStoreBusyTimeout(100);
+        other = std::make_unique<RawDatabase>(dataFile());
+        QVERIFY(other->exec("BEGIN IMMEDIATE"));
+    }
+    selectRow(0);
+    BoxSeen confirm;
+    BoxSeen failure;
+    AnswerNextBox(&confirm, Answer::Ok, [&] { AnswerNextBox(&failure); });
+    click(kDeletePosition);
+    QVERIFY(confirm.shown);
+    QVERIFY(failure.shown);
+    QCOMPARE(failure.text, message);
+    QCOMPARE(failure.title, QStringLiteral("提示"));
+    QCOMPARE(failure.icon, QMessageBox::Critical);
+    other.reset();
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::stayOnTopTwice()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    for (const bool expected : {true, false}) {
+        click(kStayOnTopPosition);
+        QCOMPARE(onTop->isChecked(), expected);
+        QCOMPARE(bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint), expected);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+    // The window still works as before: a selection shows its account.
+    selectRow(0);
+    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("one.example"));
+}
+
+void EditWindowTest::greyedButtonsNeverReact()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    bool opened = false;
+    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
+        QAction* item = ToolbarAction(position);
+        QVERIFY(!item->isEnabled());
+        QWidget* button = toolbar->widgetForAction(item);
+        QVERIFY(!button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        // Nothing is behind them even when asked directly.
+        RunToolbarCommand(position);
+    }
+    QTest::qWait(600);
+    QVERIFY(!opened);
+    QCOMPARE(AccountRowCount(), 1);
+}
+
+QTEST_MAIN(EditWindowTest)
+#include "tst_editwindow.moc"
