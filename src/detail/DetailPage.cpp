@@ -152,7 +152,8 @@ Place PlaceBefore(QStringView before)
 }
 
 // True when `before` ends in a numeric character reference without its semicolon, as the login
-// tooltip's "&#13&#10" does: a digit written right after it would become part of the number.
+// tooltip's "&#13&#10" does: a digit written right after it would become part of the number,
+// and a semicolon would end the reference instead of showing.
 bool EndsInOpenNumericReference(QStringView before)
 {
     qsizetype i = before.size();
@@ -357,10 +358,12 @@ void FillPlaceholder(QString& page, const QString& placeholder, const QString& v
                     text = EscapeHtml(value);
                     haveText = true;
                 }
-                if (EndsInOpenNumericReference(before) && value.front().isDigit() &&
-                    value.front().unicode() < 0x80) {
-                    // Keep the digit out of the reference before it: "&#10" + "163.com" would
-                    // read as the character 10163 followed by ".com".
+                if (EndsInOpenNumericReference(before) &&
+                    ((value.front().isDigit() && value.front().unicode() < 0x80) ||
+                     value.front() == u';')) {
+                    // Keep the character out of the reference before it: "&#10" + "163.com"
+                    // would read as the character 10163 followed by ".com", and "&#10" + ";x"
+                    // as a line break followed by "x".
                     result.append(u"&#");
                     result.append(QString::number(value.front().unicode()));
                     result.append(u';');

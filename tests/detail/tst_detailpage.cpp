@@ -410,6 +410,13 @@ void DetailPageTest::valuesLandEscaped_data()
         << ""
         << "http://163.com/login"
         << "&#49;63.com/login";
+    QTest::newRow("address starting with a semicolon keeps it after the tooltip's line break")
+        << "LoginURL"
+        << ";jsessionid=1"
+        << ";jsessionid=1"
+        << ""
+        << "#"
+        << "&#59;jsessionid=1";
 }
 
 void DetailPageTest::valuesLandEscaped()
