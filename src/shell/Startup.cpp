@@ -49,7 +49,8 @@ int RunProgram(int argc, char* argv[])
 
     try {
         ProgramDirectory = ReadProgramDirectory();
-        QDir::setCurrent(ProgramDirectory);
+        // An executable in the root directory has the empty text as its directory.
+        QDir::setCurrent(ProgramDirectory.isEmpty() ? QDir::rootPath() : ProgramDirectory);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &OnProgramExit);
 
         QMainWindow* mainWindow = CreateMainWindow();
