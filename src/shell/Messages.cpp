@@ -1,12 +1,28 @@
 #include "shell/Messages.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace {
+
+bool AnyWindowStaysOnTop()
+{
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            return true;
+        }
+    }
+    return false;
+}
 
 void ShowBox(QMessageBox& box)
 {
     box.setWindowModality(Qt::ApplicationModal);
+    // A box without an owner would open beneath a window that stays on top, where nobody sees
+    // it while it blocks the whole program.
+    if (AnyWindowStaysOnTop()) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
     box.exec();
 }
 

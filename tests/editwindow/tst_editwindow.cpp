@@ -86,6 +86,7 @@ struct BoxSeen
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     bool hasOwner = true;
+    bool staysOnTop = false;
     Qt::WindowModality modality = Qt::NonModal;
     QStringList buttons;
     QString defaultButton;
@@ -106,6 +107,7 @@ void AnswerNextBox(BoxSeen* seen, Answer answer = Answer::Ok,
                        seen->title = box->windowTitle();
                        seen->icon = box->icon();
                        seen->hasOwner = box->parentWidget() != nullptr;
+                       seen->staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
                        seen->modality = box->windowModality();
                        for (QAbstractButton* button : box->buttons()) {
                            seen->buttons << button->text();
@@ -1129,6 +1131,14 @@ void EditWindowTest::stayOnTopTwice()
         QCOMPARE(bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint), expected);
         QVERIFY(m_window->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // A message box has no owner; over a window on top it must stay on top too, or it
+        // would open hidden beneath it.
+        selectRow(0);
+        BoxSeen box;
+        AnswerNextBox(&box, Answer::Cancel);
+        click(kDeletePosition);
+        QVERIFY(box.shown);
+        QCOMPARE(box.staysOnTop, expected);
     }
     // The window still works as before: a selection shows its account.
     selectRow(0);
