@@ -93,3 +93,82 @@ bool XServer::pressKey(const QString& window, const QString& key) const
     xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), key}, &pressed);
     return focused && pressed;
 }
+
+QStringList XServer::windows(qint64 pid) const
+{
+    const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--pid"), QString::number(pid)});
+    return found.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString XServer::findWindow(qint64 pid, const QString& name) const
+{
+    // xdotool matches names as regular expressions; comparing here keeps a caption literal.
+    for (const QString& window : windows(pid)) {
+        if (windowName(window) == name) {
+            return window;
+        }
+    }
+    return QString();
+}
+
+QString XServer::describeWindows(qint64 pid) const
+{
+    QStringList names;
+    for (const QString& window : windows(pid)) {
+        names << QLatin1Char('"') + windowName(window) + QLatin1Char('"');
+    }
+    return names.isEmpty() ? QStringLiteral("no visible window")
+                           : QStringLiteral("visible windows: ") + names.join(QStringLiteral(", "));
+}
+
+bool XServer::typeText(const QString& window, const QString& text) const
+{
+    bool focused = false;
+    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window}, &focused);
+    bool typed = true;
+    // A line feed typed by xdotool does not reach a Qt text box as a line break; a user ends a
+    // line with Enter.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (qsizetype line = 0; line < lines.size() && typed; ++line) {
+        if (line > 0) {
+            xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                     QStringLiteral("Return")},
+                    &typed);
+        }
+        if (typed && !lines[line].isEmpty()) {
+            // "--" keeps a text that begins with a dash from being read as an option.
+            xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"),
+                     QStringLiteral("--"), lines[line]},
+                    &typed);
+        }
+    }
+    return focused && typed;
+}
+
+bool XServer::click(const QString& window, int x, int y, int count) const
+{
+    bool clicked = false;
+    // Without --sync, which can wait forever for a move relative to a window; the server
+    // carries out the move and the clicks in the order they are sent anyway.
+    xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("--repeat"),
+             QString::number(count), QStringLiteral("--delay"), QStringLiteral("100"),
+             QStringLiteral("1")},
+            &clicked);
+    return clicked;
+}
+
+bool XServer::saveScreenshot(const QString& path) const
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("import")).isEmpty()) {
+        return false;
+    }
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    tool.setProcessEnvironment(env);
+    tool.start(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), path});
+    return tool.waitForFinished(10000) && tool.exitStatus() == QProcess::NormalExit &&
+           tool.exitCode() == 0;
+}

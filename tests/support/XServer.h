@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // A private virtual X server (Xvfb) for tests that start the real program and drive it from
 // outside with xdotool, as a user's desktop would.
@@ -24,8 +25,24 @@ public:
     // The id of a visible top-level window of the given process, or empty while there is none.
     QString findWindow(qint64 pid) const;
     QString windowName(const QString& window) const;
-    // Gives the window the keyboard focus and presses a key there.
+    // The ids of the visible top-level windows of the given process.
+    QStringList windows(qint64 pid) const;
+    // The id of a visible top-level window of the given process with exactly this caption, or
+    // empty while there is none.
+    QString findWindow(qint64 pid, const QString& name) const;
+    // The captions of the process's visible windows, for failure messages.
+    QString describeWindows(qint64 pid) const;
+    // Gives the window the keyboard focus and presses a key there; a key may carry modifiers
+    // ("ctrl+a", "alt+s").
     bool pressKey(const QString& window, const QString& key) const;
+    // Gives the window the keyboard focus and types the text there, key by key. Characters
+    // that the server's keyboard map lacks cannot be typed this way.
+    bool typeText(const QString& window, const QString& text) const;
+    // Moves the pointer to a point of the window, relative to its top-left corner, and clicks
+    // the left button `count` times, quickly enough for two to make a double-click.
+    bool click(const QString& window, int x, int y, int count = 1) const;
+    // Saves a picture of the whole screen; needs ImageMagick's import.
+    bool saveScreenshot(const QString& path) const;
 
     // Runs xdotool on this server; returns its standard output, trimmed.
     QString xdotool(const QStringList& arguments, bool* ok = nullptr) const;
