@@ -155,14 +155,23 @@ void EndToEndTest::startProgram(QProcess& memo)
     // Kept for the failure messages: the program says on its output why it could not start.
     memo.setProcessChannelMode(QProcess::MergedChannels);
     memo.setWorkingDirectory(QDir::rootPath());
-    memo.start(m_program, {});
-    QVERIFY2(memo.waitForStarted(), qPrintable(memo.errorString()));
-    m_mainWindow.clear();
-    const QDeadlineTimer deadline(kStartTimeoutMs);
-    while (memo.state() == QProcess::Running &&
-           (m_mainWindow = m_x.findWindow(memo.processId(), kMainCaption)).isEmpty() &&
-           !deadline.hasExpired()) {
-        QTest::qWait(50);
+    // Now and then a program here cannot reach the private X server at all; that is the test's
+    // display failing, not the program, so such a start is made once more.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        memo.start(m_program, {});
+        QVERIFY2(memo.waitForStarted(), qPrintable(memo.errorString()));
+        m_mainWindow.clear();
+        const QDeadlineTimer deadline(kStartTimeoutMs);
+        while (memo.state() == QProcess::Running &&
+               (m_mainWindow = m_x.findWindow(memo.processId(), kMainCaption)).isEmpty() &&
+               !deadline.hasExpired()) {
+            QTest::qWait(50);
+        }
+        if (memo.state() == QProcess::Running ||
+            !memo.peek(1 << 20).contains("could not connect to display")) {
+            break;
+        }
+        qWarning("The program could not reach the X server; starting it again");
     }
     QVERIFY2(memo.state() == QProcess::Running,
              qPrintable(QStringLiteral("the program ended before it showed its window (%1, exit "
