@@ -524,8 +524,13 @@ bool MainWindowEvents::eventFilter(QObject* watched, QEvent* event)
             LayoutMainWindow();
         }
     } else if (g.list != nullptr && watched == g.list->viewport()) {
-        if (type == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+            !g.list->indexAt(mouse->position().toPoint()).isValid()) {
+            // As in the usual list views, a click beside the rows leaves none selected; the
+            // release then shows the empty page. Qt's own view would keep the selection.
+            g.list->selectionModel()->clear();
+        } else if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
             ShowSelectedAccount();
         }
     } else if (watched == g.webLink || watched == g.idLink) {

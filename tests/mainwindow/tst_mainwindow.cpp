@@ -147,6 +147,7 @@ private slots:
     void arrowKeysShowEachAccount();
     void mouseShowsTheClickedAccount();
     void releaseWithoutSelectionShowsEmptyPage();
+    void clickBelowTheRowsSelectsNone();
     void accountDeletedElsewhereShowsEmptyPage();
     void replacedFileShowsTheNewAccount();
     void rowsFollowTheProgramsChanges();
@@ -611,6 +612,26 @@ void MainWindowTest::releaseWithoutSelectionShowsEmptyPage()
     QTest::mouseRelease(accounts->viewport(), Qt::LeftButton, {}, belowRows);
     QCOMPARE(SelectedAccountRow(), -1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
+}
+
+void MainWindowTest::clickBelowTheRowsSelectsNone()
+{
+    QVERIFY(WriteDataFile(dataFile(),
+                          {{1, QStringLiteral("one.example"), QStringLiteral("u1"), QString()},
+                           {2, QStringLiteral("two.example"), QStringLiteral("u2"), QString()}}));
+    QVERIFY(openWindow());
+    QTableView* accounts = list();
+    const QPoint onRow = accounts->visualRect(accounts->model()->index(1, 0)).center();
+    QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, onRow);
+    QCOMPARE(SelectedAccountRow(), 1);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
+
+    const QPoint belowRows(20, accounts->viewport()->height() - 5);
+    QVERIFY(!accounts->indexAt(belowRows).isValid());
+    QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, belowRows);
+    QCOMPARE(SelectedAccountRow(), -1);
+    QTRY_VERIFY(ShowsEmptyPage(view()));
+    QCOMPARE(AccountRowCount(), 2);
 }
 
 void MainWindowTest::accountDeletedElsewhereShowsEmptyPage()
