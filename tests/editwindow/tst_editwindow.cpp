@@ -349,7 +349,12 @@ bool EditWindowTest::openMainWindow(const QList<Account>& accounts)
         return false;
     }
     m_window->show();
-    return QTest::qWaitForWindowActive(m_window);
+    // The window creates its web view after its first paint; on a busy machine that can come
+    // after a test has opened the edit window, and the new view then makes the main window
+    // the active one again. Waiting for the view's first page keeps each test's windows in
+    // the order it opens them.
+    return QTest::qWaitForWindowActive(m_window) && WaitUntilShown(MainDetailView()) &&
+           QTest::qWaitForWindowActive(m_window);
 }
 
 void EditWindowTest::click(int position)
@@ -367,7 +372,10 @@ bool EditWindowTest::inEditWindow(int position, const std::function<void(QDialog
         &IsEditWindow,
         [&](QWidget* w) {
             auto* window = static_cast<QDialog*>(w);
-            if (!QTest::qWaitForWindowActive(window)) {
+            // Keys go to the active window, and mnemonics work only there; on a busy machine
+            // the window system activates the new window a while after it is shown.
+            if (!QTest::qWaitFor([window] { return QApplication::activeWindow() == window; },
+                                 10000)) {
                 qWarning("The edit window did not become active");
             }
             work(window);
