@@ -319,13 +319,10 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
         ShowMessage(QStringLiteral("这条数据已不存在，修改未能保存"), caption,
                     QMessageBox::Critical);
         return;
-    default: {
-        const QString reason = StoreFailureReason(result.failure);
-        ShowMessage(reason.isEmpty() ? QStringLiteral("保存失败")
-                                     : reason + QStringLiteral("，保存失败"),
-                    caption, QMessageBox::Critical);
+    default:
+        ShowMessage(StoreFailureMessage(result.failure, QStringLiteral("保存失败")), caption,
+                    QMessageBox::Critical);
         return;
-    }
     }
 }
 

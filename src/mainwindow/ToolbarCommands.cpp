@@ -47,9 +47,7 @@ void DeleteSelectedAccount()
     CloseStore();
     if (!result.stored()) {
         // The account is still in the file, so its row stays in the list.
-        const QString reason = StoreFailureReason(result.failure);
-        ShowMessage(reason.isEmpty() ? QStringLiteral("删除失败")
-                                     : reason + QStringLiteral("，删除失败"),
+        ShowMessage(StoreFailureMessage(result.failure, QStringLiteral("删除失败")),
                     QStringLiteral("提示"), QMessageBox::Critical);
         return;
     }

@@ -48,15 +48,15 @@ bool AskToConfirm(const QString& text, const QString& caption)
     return box.clickedButton() == box.button(QMessageBox::Ok);
 }
 
-QString StoreFailureReason(StoreFailure failure)
+QString StoreFailureMessage(StoreFailure failure, const QString& failed)
 {
     switch (failure) {
     case StoreFailure::Busy:
-        return QStringLiteral("数据文件正被其他程序使用");
+        return QStringLiteral("数据文件正被其他程序使用，") + failed;
     case StoreFailure::ReadOnly:
-        return QStringLiteral("数据文件不能写入");
+        return QStringLiteral("数据文件不能写入，") + failed;
     case StoreFailure::DiskFull:
-        return QStringLiteral("磁盘空间不足");
+        return QStringLiteral("磁盘空间不足，") + failed;
     case StoreFailure::None:
     case StoreFailure::NotOpen:
     case StoreFailure::NoSuchAccount:
@@ -64,5 +64,5 @@ QString StoreFailureReason(StoreFailure failure)
     case StoreFailure::Other:
         break;
     }
-    return QString();
+    return failed;
 }

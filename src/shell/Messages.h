@@ -16,6 +16,6 @@ void ShowMessage(const QString& text, const QString& caption, QMessageBox::Icon 
 // the close box all decline.
 bool AskToConfirm(const QString& text, const QString& caption);
 
-// Why a write was refused, in words for the user, e.g. "磁盘空间不足"; empty when there is
-// nothing more to say than that it failed.
-QString StoreFailureReason(StoreFailure failure);
+// What to tell the user about a refused write: `failed` ("保存失败", say), after the reason
+// where there is one to give, as in "磁盘空间不足，保存失败".
+QString StoreFailureMessage(StoreFailure failure, const QString& failed);
