@@ -1,4 +1,5 @@
-#include "shell/Startup.h"
+// The program's entry point; everything else starts in RunProgram.
+#include "app/Startup.h"
 
 int main(int argc, char* argv[])
 {

@@ -1,8 +1,10 @@
+// The add/modify window: its fields, their captions, and the save.
 #include "editwindow/EditWindow.h"
 
+#include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
-#include "mainwindow/MainWindow.h"
-#include "shell/Messages.h"
+#include "shell/EventRoute.h"
+#include "shell/MessageBoxes.h"
 #include "shell/ProgramState.h"
 #include "shell/TextOps.h"
 #include "store/Store.h"
@@ -13,7 +15,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,21 +76,10 @@ constexpr int kFieldCount = static_cast<int>(std::size(kFields));
 // The first four fields must hold something.
 constexpr int kRequiredFieldCount = 4;
 
-// Paints the captions at their designed line height, whatever the font's own line height is.
-class EditWindowEvents final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-};
-
 // The open window and its controls; all are owned by the window.
 struct EditWindowState
 {
     QDialog* window = nullptr;
-    EditWindowEvents* events = nullptr;
     QLabel* captions = nullptr;
     QWidget* fields[kFieldCount] = {};
     QLabel* iconBox = nullptr;
@@ -97,19 +87,20 @@ struct EditWindowState
     QPushButton* cancelButton = nullptr;
 };
 
-EditWindowState g;
+EditWindowState editWindow;
 
 QString FieldText(int field)
 {
     switch (kFields[field].kind) {
     case FieldKind::Combo:
-        return static_cast<QComboBox*>(g.fields[field])->currentText();
+        return static_cast<QComboBox*>(editWindow.fields[field])->currentText();
     case FieldKind::Line:
-        return static_cast<QLineEdit*>(g.fields[field])->text();
+        return static_cast<QLineEdit*>(editWindow.fields[field])->text();
     case FieldKind::Text: {
         // toPlainText() would turn no-break spaces into plain ones; the raw text keeps every
         // character, with the block separators made line breaks again.
-        QString text = static_cast<QPlainTextEdit*>(g.fields[field])->document()->toRawText();
+        QString text =
+            static_cast<QPlainTextEdit*>(editWindow.fields[field])->document()->toRawText();
         text.replace(QChar::ParagraphSeparator, u'\n');
         text.replace(QChar::LineSeparator, u'\n');
         return text;
@@ -122,13 +113,13 @@ void SetFieldText(int field, const QString& text)
 {
     switch (kFields[field].kind) {
     case FieldKind::Combo:
-        static_cast<QComboBox*>(g.fields[field])->setEditText(text);
+        static_cast<QComboBox*>(editWindow.fields[field])->setEditText(text);
         break;
     case FieldKind::Line:
-        static_cast<QLineEdit*>(g.fields[field])->setText(text);
+        static_cast<QLineEdit*>(editWindow.fields[field])->setText(text);
         break;
     case FieldKind::Text:
-        static_cast<QPlainTextEdit*>(g.fields[field])->setPlainText(text);
+        static_cast<QPlainTextEdit*>(editWindow.fields[field])->setPlainText(text);
         break;
     }
 }
@@ -212,60 +203,6 @@ QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString
     return button;
 }
 
-QDialog* CreateEditWindow(QWidget* owner)
-{
-    auto* window = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                          Qt::WindowCloseButtonHint);
-    window->setObjectName(QStringLiteral("EditWindow"));
-    window->setWindowTitle(QStringLiteral("添加/修改"));
-    window->setFixedSize(kClientWidth, kClientHeight);
-    window->setModal(true);
-    g.window = window;
-    g.events = new EditWindowEvents(window);
-
-    g.captions = new QLabel(kCaptionsText, window);
-    g.captions->setObjectName(QStringLiteral("FieldCaptions"));
-    g.captions->setTextFormat(Qt::PlainText);
-    g.captions->setGeometry(kCaptionsRect);
-    g.captions->installEventFilter(g.events);
-
-    // Created in the order of Tab: the fields top to bottom, then Save and Cancel.
-    for (int field = 0; field < kFieldCount; ++field) {
-        g.fields[field] = CreateField(kFields[field], window);
-    }
-
-    g.iconBox = new QLabel(window);
-    g.iconBox->setObjectName(QStringLiteral("IconBox"));
-    g.iconBox->setAccessibleName(QStringLiteral("图标"));
-    g.iconBox->setGeometry(264, 8, 20, 20);
-    g.iconBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    g.iconBox->setLineWidth(1);
-    QPalette white = g.iconBox->palette();
-    white.setColor(QPalette::Window, Qt::white);
-    g.iconBox->setPalette(white);
-    g.iconBox->setAutoFillBackground(true);
-    // The account's icon would be named here; nothing names one yet, so every save stores none.
-    g.iconBox->setProperty("tag", QString());
-
-    // Two lines, dark over light, make one etched rule between the fields and the buttons.
-    CreateRule(window, "SeparatorDark", QRect(0, 305, 480, 1), QColor(128, 128, 128));
-    CreateRule(window, "SeparatorLight", QRect(0, 306, 480, 1), Qt::white);
-
-    g.saveButton = CreateButton(window, "SaveButton", QStringLiteral("保存(&S)"),
-                                QStringLiteral("保存"), QRect(72, 312, 85, 30));
-    g.cancelButton = CreateButton(window, "CancelButton", QStringLiteral("取消(&C)"),
-                                  QStringLiteral("取消"), QRect(168, 312, 85, 30));
-    QObject::connect(g.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
-    QObject::connect(g.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
-
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
-    return window;
-}
-
 void PaintCaptions(QLabel* label)
 {
     QPainter painter(label);
@@ -283,13 +220,67 @@ void PaintCaptions(QLabel* label)
     }
 }
 
-bool EditWindowEvents::eventFilter(QObject* watched, QEvent* event)
+// Paints the captions at their designed line height, whatever the font's own line height is.
+bool OnCaptionsEvent(QObject* watched, QEvent* event)
 {
-    if (watched == g.captions && event->type() == QEvent::Paint) {
-        PaintCaptions(g.captions);
-        return true;
+    if (event->type() != QEvent::Paint) {
+        return false;
     }
-    return QObject::eventFilter(watched, event);
+    PaintCaptions(static_cast<QLabel*>(watched));
+    return true;
+}
+
+QDialog* CreateEditWindow(QWidget* owner)
+{
+    auto* window = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowCloseButtonHint);
+    window->setObjectName(QStringLiteral("EditWindow"));
+    window->setWindowTitle(QStringLiteral("添加/修改"));
+    window->setFixedSize(kClientWidth, kClientHeight);
+    window->setModal(true);
+    editWindow.window = window;
+
+    editWindow.captions = new QLabel(kCaptionsText, window);
+    editWindow.captions->setObjectName(QStringLiteral("FieldCaptions"));
+    editWindow.captions->setTextFormat(Qt::PlainText);
+    editWindow.captions->setGeometry(kCaptionsRect);
+    RouteEvents(editWindow.captions, &OnCaptionsEvent);
+
+    // Created in the order of Tab: the fields top to bottom, then Save and Cancel.
+    for (int field = 0; field < kFieldCount; ++field) {
+        editWindow.fields[field] = CreateField(kFields[field], window);
+    }
+
+    editWindow.iconBox = new QLabel(window);
+    editWindow.iconBox->setObjectName(QStringLiteral("IconBox"));
+    editWindow.iconBox->setAccessibleName(QStringLiteral("图标"));
+    editWindow.iconBox->setGeometry(264, 8, 20, 20);
+    editWindow.iconBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    editWindow.iconBox->setLineWidth(1);
+    QPalette white = editWindow.iconBox->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    editWindow.iconBox->setPalette(white);
+    editWindow.iconBox->setAutoFillBackground(true);
+    // The account's icon would be named here; nothing names one yet, so every save stores none.
+    editWindow.iconBox->setProperty("tag", QString());
+
+    // Two lines, dark over light, make one etched rule between the fields and the buttons.
+    CreateRule(window, "SeparatorDark", QRect(0, 305, 480, 1), QColor(128, 128, 128));
+    CreateRule(window, "SeparatorLight", QRect(0, 306, 480, 1), Qt::white);
+
+    editWindow.saveButton = CreateButton(window, "SaveButton", QStringLiteral("保存(&S)"),
+                                         QStringLiteral("保存"), QRect(72, 312, 85, 30));
+    editWindow.cancelButton = CreateButton(window, "CancelButton", QStringLiteral("取消(&C)"),
+                                           QStringLiteral("取消"), QRect(168, 312, 85, 30));
+    QObject::connect(editWindow.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
+    QObject::connect(editWindow.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), window->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    return window;
 }
 
 // Shows why the store refused the save and puts the focus where the user can mend it.
@@ -311,7 +302,7 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
                         QStringLiteral(" 个字符"),
                     caption, QMessageBox::Critical);
         if (field >= 0) {
-            g.fields[field]->setFocus();
+            editWindow.fields[field]->setFocus();
         }
         return;
     }
@@ -330,17 +321,17 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
 
 QDialog* EditWindowWidget()
 {
-    return g.window;
+    return editWindow.window;
 }
 
-void OpenEditWindow()
+void OpenEditWindow(QWidget* owner)
 {
     // Each opening starts afresh: nothing of an earlier one survives.
-    QDialog* window = CreateEditWindow(MainWindowWidget());
+    QDialog* window = CreateEditWindow(owner);
     OnEditWindowCreated();
-    g.fields[0]->setFocus();
+    editWindow.fields[0]->setFocus();
     window->exec();
-    g = EditWindowState();
+    editWindow = EditWindowState();
     delete window;
 }
 
@@ -361,7 +352,7 @@ void OnEditWindowCreated()
 
 void OnSaveButtonClicked()
 {
-    if (g.window == nullptr) {
+    if (editWindow.window == nullptr) {
         return;
     }
     for (int field = 0; field < kRequiredFieldCount; ++field) {
@@ -377,13 +368,13 @@ void OnSaveButtonClicked()
     for (int field = 0; field < kFieldCount; ++field) {
         record.*kFields[field].member = TrimBlanks(FieldText(field));
     }
-    record.Icon = TrimBlanks(g.iconBox->property("tag").toString());
+    record.Icon = TrimBlanks(editWindow.iconBox->property("tag").toString());
     record.ModifyTime = CurrentDateTime();
 
     // A field of blanks only counts as empty; the box keeps the blanks as typed.
     for (int field = 0; field < kRequiredFieldCount; ++field) {
         if ((record.*kFields[field].member).isEmpty()) {
-            g.fields[field]->setFocus();
+            editWindow.fields[field]->setFocus();
             return;
         }
     }
@@ -408,5 +399,5 @@ void OnSaveButtonClicked()
     const int row = modifying ? SelectedAccountRow() : AppendAccountRow();
     SetAccountRow(row, record.ID, record.WebSite, record.UserName, record.Remark);
     RefreshCountText();
-    g.window->accept();
+    editWindow.window->accept();
 }

@@ -1,9 +1,9 @@
+// What the commands and the edit window may do with the main window's account list.
 #pragma once
 
 #include <QString>
 
-// What the commands and the edit window may do with the main window's account list. Each row
-// stands for one account: its ID as a hidden value, and the site, user name and remark.
+// Each row stands for one account: its ID as a hidden value, and the site, user name and remark.
 
 // Index of the selected row, -1 when none is selected.
 int SelectedAccountRow();
@@ -26,3 +26,12 @@ void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& us
 
 // Removes a row. The detail view keeps what it shows: a removal renders nothing.
 void RemoveAccountRow(int row);
+
+// Fills the account list from the store, in ascending ID, and refreshes the count.
+void LoadAccountList();
+
+// Shows the selected row's account, as stored now, in the detail view (or the empty page).
+void ShowSelectedAccount();
+
+// Writes "当前共有 N 条数据" into the status bar, N being the number of list rows.
+void RefreshCountText();

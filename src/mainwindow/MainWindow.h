@@ -1,4 +1,7 @@
+// The main window: its creation, its parts' places, and the detail view it holds.
 #pragma once
+
+#include "mainwindow/AccountList.h"
 
 class QAction;
 class QMainWindow;
@@ -24,15 +27,6 @@ QWebEngineView* MainDetailView();
 // One-time set-up after the window and its controls exist: the data file's path, the list,
 // the empty detail page.
 void OnMainWindowCreated();
-
-// Fills the account list from the store, in ascending ID, and refreshes the count.
-void LoadAccountList();
-
-// Writes "当前共有 N 条数据" into the status bar, N being the number of list rows.
-void RefreshCountText();
-
-// Shows the selected row's account, as stored now, in the detail view (or the empty page).
-void ShowSelectedAccount();
 
 // Places the list, the detail view and the status-bar parts for the current window size.
 void LayoutMainWindow();

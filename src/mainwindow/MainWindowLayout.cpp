@@ -1,3 +1,4 @@
+// Where the main window's panes and status-bar parts go for a given window size.
 #include "mainwindow/MainWindowLayout.h"
 
 #include "shell/TextOps.h"

@@ -1,9 +1,11 @@
+// The toolbar's commands: add, modify, delete and stay on top.
 #include "mainwindow/ToolbarCommands.h"
 
 #include "editwindow/EditWindow.h"
+#include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
-#include "shell/Messages.h"
+#include "shell/MessageBoxes.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"
 
@@ -16,7 +18,7 @@ namespace {
 void AddAccount()
 {
     EditingAccountId = 0;
-    OpenEditWindow();
+    OpenEditWindow(MainWindowWidget());
 }
 
 void ModifySelectedAccount()
@@ -26,7 +28,7 @@ void ModifySelectedAccount()
         return;
     }
     EditingAccountId = AccountRowId(row);
-    OpenEditWindow();
+    OpenEditWindow(MainWindowWidget());
 }
 
 void DeleteSelectedAccount()

@@ -1,3 +1,4 @@
+// Positions of the toolbar's items and the command that runs for each.
 #pragma once
 
 // Positions of the toolbar's items, separators included, counted from 0 at the left.

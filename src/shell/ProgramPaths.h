@@ -1,3 +1,4 @@
+// The program directory and the data file's path inside it.
 #pragma once
 
 #include <QString>

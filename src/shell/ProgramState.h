@@ -1,3 +1,4 @@
+// The program-wide values: the program directory, the data file's path, the account being edited.
 #pragma once
 
 #include <QString>

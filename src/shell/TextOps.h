@@ -1,3 +1,4 @@
+// Text and value operations: trimming, replacing, decimal text, local times, truncation.
 #pragma once
 
 #include <QDateTime>

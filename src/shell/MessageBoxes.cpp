@@ -1,4 +1,5 @@
-#include "shell/Messages.h"
+// The program's message boxes: an OK box and an OK/Cancel question, in Chinese.
+#include "shell/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,23 +47,4 @@ bool AskToConfirm(const QString& text, const QString& caption)
     box.setEscapeButton(QMessageBox::Cancel);
     ShowBox(box);
     return box.clickedButton() == box.button(QMessageBox::Ok);
-}
-
-QString StoreFailureMessage(StoreFailure failure, const QString& failed)
-{
-    switch (failure) {
-    case StoreFailure::Busy:
-        return QStringLiteral("数据文件正被其他程序使用，") + failed;
-    case StoreFailure::ReadOnly:
-        return QStringLiteral("数据文件不能写入，") + failed;
-    case StoreFailure::DiskFull:
-        return QStringLiteral("磁盘空间不足，") + failed;
-    case StoreFailure::None:
-    case StoreFailure::NotOpen:
-    case StoreFailure::NoSuchAccount:
-    case StoreFailure::TooLong:
-    case StoreFailure::Other:
-        break;
-    }
-    return failed;
 }

@@ -1,4 +1,5 @@
-#include "shell/Startup.h"
+// Assembles the program: start-up, the main window, the event loop and the exit.
+#include "app/Startup.h"
 
 #include "mainwindow/MainWindow.h"
 #include "shell/ProgramPaths.h"

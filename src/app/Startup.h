@@ -1,3 +1,4 @@
+// Assembles the program: start-up, the main window, the event loop and the exit.
 #pragma once
 
 #include <QString>

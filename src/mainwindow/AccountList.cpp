@@ -1,0 +1,256 @@
+// The main window's account list: its view, its selection and mouse handling, and its rows.
+#include "mainwindow/AccountList.h"
+
+#include "detail/DetailView.h"
+#include "mainwindow/AccountListModel.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainWindowParts.h"
+#include "mainwindow/ToolbarCommands.h"
+#include "shell/EventRoute.h"
+#include "store/Store.h"
+
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QShortcut>
+#include <QTableView>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The list and its rows while the main window exists.
+struct AccountListState
+{
+    QTableView* list = nullptr;
+    AccountListModel* model = nullptr;
+    // Set while the program itself changes the list's rows, so that the selection and focus
+    // changes that follow render nothing.
+    bool quiet = false;
+    // A render of the selected account is waiting in the event queue.
+    bool showQueued = false;
+};
+
+AccountListState accountList;
+
+// Runs `change` without rendering the selection and focus changes it causes.
+template <typename Change> void Quietly(Change&& change)
+{
+    accountList.quiet = true;
+    change();
+    accountList.quiet = false;
+}
+
+void QueueShowSelectedAccount()
+{
+    if (accountList.quiet || accountList.showQueued) {
+        return;
+    }
+    // A mouse press moves the focus before it selects; rendering once the event is done reads
+    // the selection as it ends up, and the two changes of one key press render once.
+    accountList.showQueued = true;
+    QMetaObject::invokeMethod(
+        accountList.list,
+        [] {
+            if (accountList.showQueued) {
+                ShowSelectedAccount();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void OnAccountRowDoubleClicked(const QModelIndex& index)
+{
+    accountList.list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+    RunToolbarCommand(kModifyPosition);
+}
+
+bool OnListViewportEvent(QObject*, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress) {
+        if (!accountList.list->indexAt(mouse->position().toPoint()).isValid()) {
+            // As in the usual list views, a click beside the rows leaves none selected; the
+            // release then shows the empty page. Qt's own view would keep the selection.
+            accountList.list->selectionModel()->clear();
+        }
+    } else {
+        ShowSelectedAccount();
+    }
+    return false;
+}
+
+void SetUpColumns(QTableView* list)
+{
+    // Every row is one line high: the view then never measures a row's contents.
+    QHeaderView* rows = list->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(1);
+    rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
+
+    QHeaderView* columns = list->horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setSectionsMovable(false);
+    columns->setStretchLastSection(false);
+    columns->resizeSection(0, 60);
+    columns->resizeSection(1, 70);
+    columns->resizeSection(2, 90);
+}
+
+void HideSelectionWithoutFocus(QTableView* list)
+{
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                     palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     palette.color(QPalette::Inactive, QPalette::Text));
+    list->setPalette(palette);
+}
+
+} // namespace
+
+QTableView* CreateAccountList(QMainWindow* window)
+{
+    auto* list = new QTableView(window);
+    accountList.list = list;
+    QObject::connect(list, &QObject::destroyed, [] { accountList = AccountListState(); });
+    list->setObjectName(QStringLiteral("AccountList"));
+    list->setAccessibleName(QStringLiteral("帐号列表"));
+    accountList.model = new AccountListModel(list);
+    list->setModel(accountList.model);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setSortingEnabled(false);
+    list->setShowGrid(true);
+    list->setWordWrap(false);
+    list->setTabKeyNavigation(false);
+    list->setCornerButtonEnabled(false);
+    SetUpColumns(list);
+    // The selection shows only while the list has the focus.
+    HideSelectionWithoutFocus(list);
+
+    QItemSelectionModel* selection = list->selectionModel();
+    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, list,
+                     &QueueShowSelectedAccount);
+    QObject::connect(selection, &QItemSelectionModel::selectionChanged, list,
+                     &QueueShowSelectedAccount);
+    QObject::connect(list, &QAbstractItemView::doubleClicked, list, &OnAccountRowDoubleClicked);
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, list);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    QObject::connect(deleteKey, &QShortcut::activated, list,
+                     [] { RunToolbarCommand(kDeletePosition); });
+    RouteEvents(list->viewport(), &OnListViewportEvent);
+    return list;
+}
+
+void LoadAccountList()
+{
+    if (accountList.model == nullptr) {
+        return;
+    }
+    std::vector<AccountRow> rows;
+    if (OpenStore(false)) {
+        ForEachAccount([&rows](AccountRecord&& record) {
+            rows.push_back(AccountRow{record.ID, std::move(record.WebSite),
+                                      std::move(record.UserName), std::move(record.Remark)});
+        });
+        CloseStore();
+    }
+    Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
+    RefreshCountText();
+}
+
+void ShowSelectedAccount()
+{
+    accountList.showQueued = false;
+    if (MainWindowWidget() == nullptr) {
+        return;
+    }
+    QWebEngineView* view = MainDetailView();
+    AccountRecord record;
+    const qint32 id = AccountRowId(SelectedAccountRow());
+    if (id != 0) {
+        OpenStore(false);
+        FetchResult fetched = FetchAccountById(id);
+        if (fetched.ran) {
+            record = std::move(fetched.record);
+        }
+        CloseStore();
+    }
+    ShowAccountDetails(view, record);
+}
+
+int SelectedAccountRow()
+{
+    if (accountList.list == nullptr) {
+        return -1;
+    }
+    const QModelIndexList selected = accountList.list->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+qint32 AccountRowId(int row)
+{
+    const AccountListModel* model = accountList.model;
+    return model != nullptr && model->hasRow(row) ? model->row(row).id : 0;
+}
+
+QString AccountRowText(int row, int column)
+{
+    const AccountListModel* model = accountList.model;
+    return model != nullptr && model->hasRow(row) ? AccountListModel::text(model->row(row), column)
+                                                  : QString();
+}
+
+int AccountRowCount()
+{
+    return accountList.model != nullptr ? accountList.model->rowCount() : 0;
+}
+
+int AppendAccountRow()
+{
+    if (accountList.model == nullptr) {
+        return -1;
+    }
+    int row = -1;
+    Quietly([&row] { row = accountList.model->append(); });
+    return row;
+}
+
+void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
+                   const QString& remark)
+{
+    if (accountList.model != nullptr && accountList.model->hasRow(row)) {
+        accountList.model->set(row, AccountRow{id, webSite, userName, remark});
+    }
+}
+
+void RemoveAccountRow(int row)
+{
+    if (accountList.model == nullptr || !accountList.model->hasRow(row)) {
+        return;
+    }
+    // The view would move the focus and the selection to a neighbour. Neither is the user's
+    // choice: nothing is rendered, and nothing stays selected, so that the next modify or
+    // delete cannot hit a row other than the one the pane showed.
+    const bool wasSelected = row == SelectedAccountRow();
+    Quietly([row, wasSelected] {
+        accountList.model->remove(row);
+        if (wasSelected) {
+            accountList.list->selectionModel()->clearSelection();
+        }
+    });
+}

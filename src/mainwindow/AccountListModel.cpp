@@ -1,0 +1,95 @@
+// The account list's rows as plain values behind the list view.
+#include "mainwindow/AccountListModel.h"
+
+int AccountListModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int AccountListModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : 3;
+}
+
+QVariant AccountListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount()) {
+        return {};
+    }
+    const AccountRow& value = row(index.row());
+    if (role == Qt::DisplayRole) {
+        return text(value, index.column());
+    }
+    if (role == kAccountIdRole) {
+        return value.id;
+    }
+    return {};
+}
+
+QVariant AccountListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        switch (section) {
+        case 0:
+            return QStringLiteral("网站");
+        case 1:
+            return QStringLiteral("帐号");
+        case 2:
+            return QStringLiteral("备注");
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
+Qt::ItemFlags AccountListModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid()) {
+        return Qt::NoItemFlags;
+    }
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+void AccountListModel::replaceAll(std::vector<AccountRow>&& rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+int AccountListModel::append()
+{
+    const int index = rowCount();
+    beginInsertRows(QModelIndex(), index, index);
+    m_rows.emplace_back();
+    endInsertRows();
+    return index;
+}
+
+void AccountListModel::set(int row, AccountRow value)
+{
+    m_rows[static_cast<size_t>(row)] = std::move(value);
+    emit dataChanged(index(row, 0), index(row, 2));
+}
+
+void AccountListModel::remove(int row)
+{
+    beginRemoveRows(QModelIndex(), row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
+QString AccountListModel::text(const AccountRow& row, int column)
+{
+    switch (column) {
+    case 0:
+        return row.webSite;
+    case 1:
+        return row.userName;
+    case 2:
+        return row.remark;
+    default:
+        return {};
+    }
+}

@@ -1,0 +1,26 @@
+// How the main window's files hand each other its parts; used inside this folder only.
+#pragma once
+
+#include "mainwindow/MainWindowLayout.h"
+
+class QMainWindow;
+class QStatusBar;
+class QString;
+class QTableView;
+class QToolBar;
+
+// The toolbar with its fifteen items, added to the window's top toolbar area.
+QToolBar* CreateMainToolbar(QMainWindow* window);
+
+// AccountList: the list view over its rows, with its selection, mouse and key handling.
+QTableView* CreateAccountList(QMainWindow* window);
+
+// StatusBar: the count text, three sunken parts and the two links.
+QStatusBar* CreateStatusBar(QMainWindow* window);
+
+// Points the help link at the user guide beside the program in `programDirectory`, if any.
+void FindUserGuide(const QString& programDirectory);
+
+// What the layout reads from the status bar (the links' sizes), and where it puts its parts.
+void ReadStatusBarLayoutInput(MainLayoutInput& input);
+void PlaceStatusBarParts(const MainLayout& layout, int statusHeight);
