@@ -23,8 +23,7 @@ void ShowFatalMessage(const QString& text)
     QMessageBox::critical(nullptr, QStringLiteral("栗墨帐号备忘录"), text);
 }
 
-} // namespace
-
+// The directory of the running executable (see ProgramDirectoryOf).
 QString ReadProgramDirectory()
 {
     // applicationFilePath() is the resolved path of the executable itself, whatever directory
@@ -32,10 +31,13 @@ QString ReadProgramDirectory()
     return ProgramDirectoryOf(QCoreApplication::applicationFilePath());
 }
 
+// Runs once at a normal end, after the event loop has returned.
 void OnProgramExit()
 {
     DataFilePath.clear();
 }
+
+} // namespace
 
 int RunProgram(int argc, char* argv[])
 {

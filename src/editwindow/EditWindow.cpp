@@ -89,6 +89,8 @@ struct EditWindowState
 
 EditWindowState editWindow;
 
+void OnSaveButtonClicked();
+
 QString FieldText(int field)
 {
     switch (kFields[field].kind) {
@@ -317,24 +319,7 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
     }
 }
 
-} // namespace
-
-QDialog* EditWindowWidget()
-{
-    return editWindow.window;
-}
-
-void OpenEditWindow(QWidget* owner)
-{
-    // Each opening starts afresh: nothing of an earlier one survives.
-    QDialog* window = CreateEditWindow(owner);
-    OnEditWindowCreated();
-    editWindow.fields[0]->setFocus();
-    window->exec();
-    editWindow = EditWindowState();
-    delete window;
-}
-
+// Fills the fields from the store when an existing account is being modified.
 void OnEditWindowCreated()
 {
     if (EditingAccountId == 0) {
@@ -350,6 +335,9 @@ void OnEditWindowCreated()
     CloseStore();
 }
 
+// Checks the required fields, writes the account, brings its list row and the count up to date
+// and closes the window. Anything that stops the save leaves the window open with every text
+// as the user typed it.
 void OnSaveButtonClicked()
 {
     if (editWindow.window == nullptr) {
@@ -400,4 +388,22 @@ void OnSaveButtonClicked()
     SetAccountRow(row, record.ID, record.WebSite, record.UserName, record.Remark);
     RefreshCountText();
     editWindow.window->accept();
+}
+
+} // namespace
+
+QDialog* EditWindowWidget()
+{
+    return editWindow.window;
+}
+
+void OpenEditWindow(QWidget* owner)
+{
+    // Each opening starts afresh: nothing of an earlier one survives.
+    QDialog* window = CreateEditWindow(owner);
+    OnEditWindowCreated();
+    editWindow.fields[0]->setFocus();
+    window->exec();
+    editWindow = EditWindowState();
+    delete window;
 }

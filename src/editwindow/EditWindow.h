@@ -13,11 +13,3 @@ void OpenEditWindow(QWidget* owner);
 
 // The open window (objectName "EditWindow"), or nullptr while none is open.
 QDialog* EditWindowWidget();
-
-// Fills the fields from the store when an existing account is being modified.
-void OnEditWindowCreated();
-
-// Checks the required fields, writes the account, brings its list row and the count up to date
-// and closes the window. Anything that stops the save leaves the window open with every text
-// as the user typed it.
-void OnSaveButtonClicked();

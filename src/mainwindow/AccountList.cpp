@@ -35,6 +35,8 @@ struct AccountListState
 
 AccountListState accountList;
 
+void ShowSelectedAccount();
+
 // Runs `change` without rendering the selection and focus changes it causes.
 template <typename Change> void Quietly(Change&& change)
 {
@@ -119,6 +121,27 @@ void HideSelectionWithoutFocus(QTableView* list)
     list->setPalette(palette);
 }
 
+// Shows the selected row's account, as stored now, in the detail view (or the empty page).
+void ShowSelectedAccount()
+{
+    accountList.showQueued = false;
+    if (MainWindowWidget() == nullptr) {
+        return;
+    }
+    QWebEngineView* view = MainDetailView();
+    AccountRecord record;
+    const qint32 id = AccountRowId(SelectedAccountRow());
+    if (id != 0) {
+        OpenStore(false);
+        FetchResult fetched = FetchAccountById(id);
+        if (fetched.ran) {
+            record = std::move(fetched.record);
+        }
+        CloseStore();
+    }
+    ShowAccountDetails(view, record);
+}
+
 } // namespace
 
 QTableView* CreateAccountList(QMainWindow* window)
@@ -171,26 +194,6 @@ void LoadAccountList()
     }
     Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
     RefreshCountText();
-}
-
-void ShowSelectedAccount()
-{
-    accountList.showQueued = false;
-    if (MainWindowWidget() == nullptr) {
-        return;
-    }
-    QWebEngineView* view = MainDetailView();
-    AccountRecord record;
-    const qint32 id = AccountRowId(SelectedAccountRow());
-    if (id != 0) {
-        OpenStore(false);
-        FetchResult fetched = FetchAccountById(id);
-        if (fetched.ran) {
-            record = std::move(fetched.record);
-        }
-        CloseStore();
-    }
-    ShowAccountDetails(view, record);
 }
 
 int SelectedAccountRow()

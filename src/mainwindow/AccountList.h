@@ -27,11 +27,5 @@ void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& us
 // Removes a row. The detail view keeps what it shows: a removal renders nothing.
 void RemoveAccountRow(int row);
 
-// Fills the account list from the store, in ascending ID, and refreshes the count.
-void LoadAccountList();
-
-// Shows the selected row's account, as stored now, in the detail view (or the empty page).
-void ShowSelectedAccount();
-
 // Writes "当前共有 N 条数据" into the status bar, N being the number of list rows.
 void RefreshCountText();

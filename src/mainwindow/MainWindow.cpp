@@ -53,6 +53,8 @@ struct MainWindowState
 
 MainWindowState mainWindow;
 
+void LayoutMainWindow();
+
 QRect NonNegative(const QRect& rect)
 {
     return QRect(rect.topLeft(), QSize(qMax(0, rect.width()), qMax(0, rect.height())));
@@ -176,6 +178,41 @@ QLabel* CreateMoreLabel(QMainWindow* window)
     return label;
 }
 
+// One-time set-up after the window and its controls exist: the data file's path, the list,
+// the empty detail page.
+void OnMainWindowCreated()
+{
+    // The detail view and its empty page come after the first paint (StartDetailView); until
+    // then DetailFrame shows what the empty page looks like.
+    DataFilePath = DataFilePathIn(ProgramDirectory);
+    FindUserGuide(ProgramDirectory);
+    LoadAccountList();
+}
+
+// Places the list, the detail view and the status-bar parts for the current window size.
+void LayoutMainWindow()
+{
+    // Nothing to place until every part exists.
+    if (mainWindow.window == nullptr || mainWindow.statusBar == nullptr) {
+        return;
+    }
+    MainLayoutInput input;
+    input.clientWidth = mainWindow.window->width();
+    input.toolbarHeight = mainWindow.toolbar->height();
+    input.statusTop = mainWindow.statusBar->y();
+    input.statusHeight = mainWindow.statusBar->height();
+    ReadStatusBarLayoutInput(input);
+    const MainLayout layout = ComputeMainLayout(input);
+
+    // A minimised window can give negative sizes; the next restore lays out again.
+    mainWindow.list->setGeometry(NonNegative(layout.accountList));
+    mainWindow.detailFrame->setGeometry(NonNegative(layout.detailView));
+    if (mainWindow.detailView != nullptr) {
+        mainWindow.detailView->setGeometry(NonNegative(layout.detailView));
+    }
+    PlaceStatusBarParts(layout, input.statusHeight);
+}
+
 } // namespace
 
 QMainWindow* MainWindowWidget()
@@ -210,36 +247,4 @@ QMainWindow* CreateMainWindow()
     }
     LayoutMainWindow();
     return window;
-}
-
-void OnMainWindowCreated()
-{
-    // The detail view and its empty page come after the first paint (StartDetailView); until
-    // then DetailFrame shows what the empty page looks like.
-    DataFilePath = DataFilePathIn(ProgramDirectory);
-    FindUserGuide(ProgramDirectory);
-    LoadAccountList();
-}
-
-void LayoutMainWindow()
-{
-    // Nothing to place until every part exists.
-    if (mainWindow.window == nullptr || mainWindow.statusBar == nullptr) {
-        return;
-    }
-    MainLayoutInput input;
-    input.clientWidth = mainWindow.window->width();
-    input.toolbarHeight = mainWindow.toolbar->height();
-    input.statusTop = mainWindow.statusBar->y();
-    input.statusHeight = mainWindow.statusBar->height();
-    ReadStatusBarLayoutInput(input);
-    const MainLayout layout = ComputeMainLayout(input);
-
-    // A minimised window can give negative sizes; the next restore lays out again.
-    mainWindow.list->setGeometry(NonNegative(layout.accountList));
-    mainWindow.detailFrame->setGeometry(NonNegative(layout.detailView));
-    if (mainWindow.detailView != nullptr) {
-        mainWindow.detailView->setGeometry(NonNegative(layout.detailView));
-    }
-    PlaceStatusBarParts(layout, input.statusHeight);
 }

@@ -24,13 +24,6 @@ QAction* ToolbarAction(int position);
 // creates it at once when that has not happened yet.
 QWebEngineView* MainDetailView();
 
-// One-time set-up after the window and its controls exist: the data file's path, the list,
-// the empty detail page.
-void OnMainWindowCreated();
-
-// Places the list, the detail view and the status-bar parts for the current window size.
-void LayoutMainWindow();
-
 // The user guide shipped with the program: the first of
 // <program directory>/../share/doc/account-memo/guide.html (an installed program, and the build
 // tree, which mirrors that layout) and <program directory>/guide.html (a copied folder) that

@@ -15,6 +15,9 @@ QToolBar* CreateMainToolbar(QMainWindow* window);
 // AccountList: the list view over its rows, with its selection, mouse and key handling.
 QTableView* CreateAccountList(QMainWindow* window);
 
+// Fills the account list from the store, in ascending ID, and refreshes the count.
+void LoadAccountList();
+
 // StatusBar: the count text, three sunken parts and the two links.
 QStatusBar* CreateStatusBar(QMainWindow* window);
 

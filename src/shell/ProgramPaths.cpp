@@ -1,6 +1,9 @@
 // The program directory and the data file's path inside it.
 #include "shell/ProgramPaths.h"
 
+namespace {
+
+// The directory separator of this platform's paths.
 QChar PathSeparator()
 {
 #ifdef Q_OS_WIN
@@ -9,6 +12,8 @@ QChar PathSeparator()
     return u'/';
 #endif
 }
+
+} // namespace
 
 QString ProgramDirectoryOf(const QString& executablePath)
 {

@@ -13,6 +13,3 @@ QString ProgramDirectoryOf(const QString& executablePath);
 
 // The data file inside the given program directory.
 QString DataFilePathIn(const QString& programDirectory);
-
-// The directory separator of this platform's paths.
-QChar PathSeparator();
