@@ -1,3 +1,4 @@
+// The page that shows one account: the two templates, the page builder and its escaping.
 #pragma once
 
 #include "store/AccountRecord.h"
