@@ -1,3 +1,4 @@
+// The account store: opening the data file for one handler, and the operations run on it.
 #pragma once
 
 #include "store/AccountRecord.h"
@@ -50,11 +51,6 @@ bool OpenStore(bool createIfMissing);
 
 // Closes whatever is open; harmless when nothing is.
 void CloseStore();
-
-// The current row of the last query, or the empty record when there is none. After a stored
-// InsertAccount or UpdateAccount it is the row as stored (with its ID and AddTime); after
-// ForEachAccount there is none (past the last row).
-AccountRecord ReadCurrentAccount();
 
 // Hands every account to `visitor`, in ascending ID.
 void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor);

@@ -1,3 +1,4 @@
+// Tests of the store operations: the statements, opening and creating the data file, refusals.
 #include "StoreTestSupport.h"
 
 #include "store/BlankDatabase.h"
@@ -147,7 +148,7 @@ private slots:
 
     // The statements.
     void blankDatabaseListsNothing();
-    void firstInsertGetsIdOneAndShowsTheStoredRow();
+    void firstInsertGetsIdOneAndIsStoredWhole();
     void listsInAscendingId();
     void deletedIdsAreNeverHandedOutAgain();
     void vanishedId();
@@ -216,25 +217,26 @@ void StoreTest::blankDatabaseListsNothing()
     int visited = 0;
     ForEachAccount([&](AccountRecord&&) { ++visited; });
     QCOMPARE(visited, 0);
-    QCOMPARE(ReadCurrentAccount(), AccountRecord{});
 }
 
-void StoreTest::firstInsertGetsIdOneAndShowsTheStoredRow()
+void StoreTest::firstInsertGetsIdOneAndIsStoredWhole()
 {
     const AccountRecord account = MakeAccount(QStringLiteral("example.org"));
     QVERIFY(OpenStore(true));
     const StoreResult result = InsertAccount(account);
     QVERIFY(result.stored());
     QCOMPARE(result.id, 1);
-    const AccountRecord current = ReadCurrentAccount();
-    QCOMPARE(current.ID, 1);
-    QCOMPARE(current.UserName, account.UserName);
-    QVERIFY(current.AddTime > 0);
+    // The row as stored, read on the same connection right after the insert.
+    const FetchResult stored = FetchAccountById(result.id);
     CloseStore();
+    QVERIFY(stored.ran);
+    QCOMPARE(stored.record.ID, 1);
+    QCOMPARE(stored.record.UserName, account.UserName);
+    QVERIFY(stored.record.AddTime > 0);
 
     AccountRecord expected = account;
     expected.ID = 1;
-    expected.AddTime = current.AddTime;
+    expected.AddTime = stored.record.AddTime;
     QCOMPARE(Fetched(1), expected);
 }
 
@@ -256,8 +258,6 @@ void StoreTest::listsInAscendingId()
         ids << record.ID;
         sites << record.WebSite;
     });
-    // Past the last row: nothing is current.
-    QCOMPARE(ReadCurrentAccount(), AccountRecord{});
     CloseStore();
     QCOMPARE(ids, (QList<qint32>{2, 5, 7}));
     QCOMPARE(sites, (QStringList{"two", "five", "seven"}));
@@ -288,7 +288,6 @@ void StoreTest::vanishedId()
     const FetchResult fetched = FetchAccountById(2);
     QVERIFY(fetched.ran);
     QCOMPARE(fetched.record, AccountRecord{});
-    QCOMPARE(ReadCurrentAccount(), AccountRecord{});
 
     // Update: nothing is stored, and the caller learns why.
     AccountRecord changed = MakeAccount(QStringLiteral("changed"));
@@ -491,7 +490,6 @@ void StoreTest::updateLeavesAddTimeAndWebIdAlone()
     const StoreResult updated = UpdateAccount(changed);
     QVERIFY(updated.stored());
     QCOMPARE(updated.id, 1);
-    QCOMPARE(ReadCurrentAccount().UserName, QStringLiteral("wang"));
     CloseStore();
 
     const AccountRecord back = Fetched(1);
@@ -536,7 +534,6 @@ void StoreTest::operationsWithoutAnOpenStore()
         QVERIFY(!result.ran);
         QCOMPARE(result.failure, StoreFailure::NotOpen);
     }
-    QCOMPARE(ReadCurrentAccount(), AccountRecord{});
     QCOMPARE(ListedIds(), (QList<qint32>{1}));
 }
 
@@ -684,7 +681,7 @@ void StoreTest::closeTwiceIsHarmless()
     QVERIFY(OpenStore(false)); // already open
     CloseStore();
     CloseStore();
-    QCOMPARE(ReadCurrentAccount(), AccountRecord{});
+    QVERIFY(!FetchAccountById(1).ran);
     QVERIFY(OpenStore(false));
     CloseStore();
 }

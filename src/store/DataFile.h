@@ -1,0 +1,30 @@
+// The data file outside the engine: creating it whole, and telling ours from any other entry.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+
+// Internal to the store: OpenStore is the only caller.
+
+// What the first bytes of a data file say about it.
+struct DataFileHeader
+{
+    bool legacyJournal = false; // a rollback-journal file (not write-ahead log)
+};
+
+// Makes the data file from the blank database without ever leaving part of it at `path`, and
+// without replacing an entry that is there. Returns whether a file is now at `path`, ours or
+// one that another running copy made first.
+bool CreateDataFile(const QString& path);
+
+// Reads the header of the entry at `path` without changing it. Only a regular file that begins
+// with the SQLite header, and that names no other program as its owner, is taken.
+std::optional<DataFileHeader> ReadDataFileHeader(const QByteArray& path);
+
+// True when the connection `db`, just opened on `path`, holds the table UserAccount and the
+// file is whole. Must be the connection's first read (see DataFile.cpp).
+bool HoldsAccountTable(sqlite3* db, const QByteArray& path, const DataFileHeader& header);
