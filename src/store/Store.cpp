@@ -60,6 +60,8 @@ enum Column {
 
 constexpr char kListStatement[] =
     "SELECT " MEMO_ACCOUNT_COLUMNS " FROM UserAccount ORDER BY ID ASC";
+constexpr char kListRowsStatement[] =
+    "SELECT ID, WebSite, UserName, Remark FROM UserAccount ORDER BY ID ASC";
 constexpr char kFetchStatement[] = "SELECT " MEMO_ACCOUNT_COLUMNS " FROM UserAccount WHERE ID = ?1";
 // ID, WebID and AddTime are never written: the table fills them in.
 constexpr char kInsertStatement[] =
@@ -108,6 +110,16 @@ AccountRecord ReadRow(sqlite3_stmt* statement)
     record.AddTime = sqlite3_column_double(statement, ColAddTime);
     record.ModifyTime = sqlite3_column_double(statement, ColModifyTime);
     return record;
+}
+
+// The column's bytes in the current row, valid until the statement steps on; NULL is empty.
+std::string_view BytesAt(sqlite3_stmt* statement, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (text == nullptr) {
+        return {};
+    }
+    return {text, static_cast<std::size_t>(sqlite3_column_bytes(statement, column))};
 }
 
 // An empty text is stored as NULL, never as a zero-length text.
@@ -310,6 +322,18 @@ void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor)
     sqlite3_stmt* raw = statement.get();
     while (sqlite3_step(raw) == SQLITE_ROW) {
         visitor(ReadRow(raw));
+    }
+}
+
+void ForEachListRow(const ListRowVisitor& visitor)
+{
+    Statement statement = Prepare(kListRowsStatement);
+    if (!statement) {
+        return;
+    }
+    sqlite3_stmt* raw = statement.get();
+    while (sqlite3_step(raw) == SQLITE_ROW) {
+        visitor(sqlite3_column_int(raw, 0), BytesAt(raw, 1), BytesAt(raw, 2), BytesAt(raw, 3));
     }
 }
 

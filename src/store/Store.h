@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string_view>
 
 // The account store: the data file at DataFilePath, opened for the length of one handler.
 // Every handler that needs it calls OpenStore, runs one operation and calls CloseStore before
@@ -54,6 +55,14 @@ void CloseStore();
 
 // Hands every account to `visitor`, in ascending ID.
 void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor);
+
+// What the account list shows of every account, in ascending ID: the ID and the UTF-8 bytes of
+// WebSite, UserName and Remark as the file holds them (a NULL is the empty view), with no other
+// column read and no text decoded. The views point into the engine's current row: they are
+// valid only during the call that receives them, so a caller copies what it keeps.
+using ListRowVisitor = std::function<void(qint32 id, std::string_view webSite,
+                                          std::string_view userName, std::string_view remark)>;
+void ForEachListRow(const ListRowVisitor& visitor);
 
 FetchResult FetchAccountById(qint32 id);
 

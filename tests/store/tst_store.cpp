@@ -118,6 +118,37 @@ QList<qint32> ListedIds()
     return ids;
 }
 
+// What the account list would show: every row's ID and its three texts, decoded here.
+struct ListedRow
+{
+    qint32 id = 0;
+    QString webSite;
+    QString userName;
+    QString remark;
+
+    friend bool operator==(const ListedRow&, const ListedRow&) = default;
+};
+
+QString FromView(std::string_view bytes)
+{
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+QList<ListedRow> ListRows()
+{
+    QList<ListedRow> rows;
+    ForEachListRow([&](qint32 id, std::string_view webSite, std::string_view userName,
+                       std::string_view remark) {
+        rows.append({id, FromView(webSite), FromView(userName), FromView(remark)});
+    });
+    return rows;
+}
+
+ListedRow ListRowOf(const AccountRecord& record)
+{
+    return {record.ID, record.WebSite, record.UserName, record.Remark};
+}
+
 StoreResult SaveNew(const AccountRecord& record)
 {
     StoreResult result;
@@ -217,6 +248,7 @@ void StoreTest::blankDatabaseListsNothing()
     int visited = 0;
     ForEachAccount([&](AccountRecord&&) { ++visited; });
     QCOMPARE(visited, 0);
+    QCOMPARE(ListRows(), QList<ListedRow>{});
 }
 
 void StoreTest::firstInsertGetsIdOneAndIsStoredWhole()
@@ -258,9 +290,12 @@ void StoreTest::listsInAscendingId()
         ids << record.ID;
         sites << record.WebSite;
     });
+    const QList<ListedRow> rows = ListRows();
     CloseStore();
     QCOMPARE(ids, (QList<qint32>{2, 5, 7}));
     QCOMPARE(sites, (QStringList{"two", "five", "seven"}));
+    QCOMPARE(rows,
+             (QList<ListedRow>{{2, "two", {}, {}}, {5, "five", {}, {}}, {7, "seven", {}, {}}}));
 }
 
 void StoreTest::deletedIdsAreNeverHandedOutAgain()
@@ -333,6 +368,9 @@ void StoreTest::emptyTextsAreStoredAsNull()
     QVERIFY(back.UserMail.isEmpty());
     QVERIFY(back.Remark.isEmpty());
     QCOMPARE(back.UserName, account.UserName);
+    QVERIFY(OpenStore(false));
+    QCOMPARE(ListRows(), QList<ListedRow>{ListRowOf(back)});
+    CloseStore();
 
     // NULL numbers read as 0.
     RawDatabase(path_).exec("UPDATE UserAccount SET WebID = NULL, AddTime = NULL");
@@ -385,8 +423,10 @@ void StoreTest::textsRoundTrip()
     QList<AccountRecord> listed;
     QVERIFY(OpenStore(false));
     ForEachAccount([&](AccountRecord&& record) { listed << record; });
+    const QList<ListedRow> rows = ListRows();
     CloseStore();
     QCOMPARE(listed, QList<AccountRecord>{account});
+    QCOMPARE(rows, QList<ListedRow>{ListRowOf(account)});
 }
 
 void StoreTest::sizeLimits_data()
@@ -525,6 +565,7 @@ void StoreTest::operationsWithoutAnOpenStore()
     int visited = 0;
     ForEachAccount([&](AccountRecord&&) { ++visited; });
     QCOMPARE(visited, 0);
+    QCOMPARE(ListRows(), QList<ListedRow>{});
     const FetchResult fetched = FetchAccountById(1);
     QVERIFY(!fetched.ran);
     QCOMPARE(fetched.record, AccountRecord{});
