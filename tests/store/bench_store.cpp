@@ -1,3 +1,4 @@
+// How fast the store reads and writes data files of 1 000 to 100 000 accounts.
 #include "StoreTestSupport.h"
 
 #include "store/BlankDatabase.h"
@@ -13,7 +14,8 @@
 #include <vector>
 
 // How fast the store is on data files of 1 000, 10 000 and 100 000 accounts: listing every
-// account, the open-fetch-close of a selection, and the open-insert-close of a save.
+// account, the list's own read against a plain scan with the engine's C interface, the
+// open-fetch-close of a selection, and the open-insert-close of a save.
 class StoreBenchmark : public QObject
 {
     Q_OBJECT
@@ -25,6 +27,8 @@ private slots:
     void forEachAccountKeeping();
     void forEachAccount_data();
     void forEachAccount();
+    void listRowsAgainstPlainScan_data();
+    void listRowsAgainstPlainScan();
     void fetchOne_data();
     void fetchOne();
     void insertOne_data();
@@ -45,8 +49,9 @@ constexpr char kListArgument[] = "--list-accounts";
 
 const int kSizes[] = {1'000, 10'000, 100'000};
 
-// Fills a copy of the blank database with `accounts` accounts of everyday length, in one
-// transaction (how they got there does not matter to what is measured).
+// Fills a copy of the blank database with `accounts` accounts of everyday length (about 300
+// bytes of text a row, with Chinese names and remarks), in one transaction (how they got there
+// does not matter to what is measured).
 bool FillDataFile(const QString& path, int accounts)
 {
     QFile file(path);
@@ -75,7 +80,9 @@ bool FillDataFile(const QString& path, int accounts)
             "1380013" + n.rightJustified(4, '0').right(4),
             QStringLiteral("问题：母亲的姓名？答案：王。问题：小学的名字？答案：实验小学。")
                 .toUtf8(),
-            QStringLiteral("工作用，%1 年注册").arg(2000 + i % 25).toUtf8(),
+            QStringLiteral("工作用邮箱，%1 年注册，绑定了公司的手机号，密码每季度更换一次")
+                .arg(2000 + i % 25)
+                .toUtf8(),
         };
         for (int t = 0; t < 8; ++t) {
             sqlite3_bind_text(statement, t + 1, texts[t].constData(), int(texts[t].size()),
@@ -150,9 +157,10 @@ void StoreBenchmark::forEachAccountKeeping_data()
 {
     QTest::addColumn<int>("accounts");
     QTest::addColumn<QString>("keep");
-    for (const char* keep : {"rows", "records"}) {
+    for (const QString& keep : {QStringLiteral("rows"), QStringLiteral("records")}) {
         for (int accounts : kSizes) {
-            QTest::addRow("N=%d, keeping %s", accounts, keep) << accounts << keep;
+            const QString tag = QStringLiteral("N=%1, keeping %2").arg(accounts).arg(keep);
+            QTest::newRow(qPrintable(tag)) << accounts << keep;
         }
     }
 }
@@ -205,6 +213,114 @@ void StoreBenchmark::forEachAccount()
         }
         return elapsed;
     });
+}
+
+namespace {
+
+// The list's four columns, as both readers below select them.
+constexpr char kListRowsQuery[] =
+    "SELECT ID, WebSite, UserName, Remark FROM UserAccount ORDER BY ID ASC";
+
+// What both readers do with a row: as little as can be, the same for both, and not optimised
+// away.
+struct RowSink
+{
+    qint64 rows = 0;
+    qint64 checksum = 0;
+
+    void take(qint32 id, std::size_t a, std::size_t b, std::size_t c)
+    {
+        ++rows;
+        checksum += id + qint64(a + b + c);
+    }
+};
+
+// The store's read for the list: open, ForEachListRow, close.
+double ListRowsThroughTheStore(RowSink& sink)
+{
+    QElapsedTimer timer;
+    timer.start();
+    if (OpenStore(false)) {
+        ForEachListRow([&](qint32 id, std::string_view webSite, std::string_view userName,
+                           std::string_view remark) {
+            sink.take(id, webSite.size(), userName.size(), remark.size());
+        });
+    }
+    CloseStore();
+    return MillisecondsOf(timer);
+}
+
+// The floor: the same query through the engine's C interface on a connection of its own.
+double ListRowsPlainScan(const QByteArray& path, RowSink& sink)
+{
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3* db = nullptr;
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(db, kListRowsQuery, -1, &statement, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            std::size_t sizes[3] = {};
+            for (int column = 1; column <= 3; ++column) {
+                sqlite3_column_text(statement, column);
+                sizes[column - 1] = std::size_t(sqlite3_column_bytes(statement, column));
+            }
+            sink.take(sqlite3_column_int(statement, 0), sizes[0], sizes[1], sizes[2]);
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return MillisecondsOf(timer);
+}
+
+double Median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+} // namespace
+
+void StoreBenchmark::listRowsAgainstPlainScan_data()
+{
+    QTest::addColumn<int>("accounts");
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("N=10000") << 10'000 << 31;
+    QTest::newRow("N=100000") << 100'000 << 11;
+}
+
+// The list's read (ForEachListRow) against the floor of a plain C scan of the same four
+// columns of the same file, in interleaved rounds (each pair in turn order), as medians and
+// their ratio. The file is in the page cache for both.
+void StoreBenchmark::listRowsAgainstPlainScan()
+{
+    QFETCH(int, accounts);
+    QFETCH(int, rounds);
+    DataFilePath = fileFor(accounts);
+    const QByteArray path = QFile::encodeName(DataFilePath);
+    std::vector<double> store;
+    std::vector<double> plain;
+    for (int round = 0; round < rounds; ++round) {
+        RowSink storeSink;
+        RowSink plainSink;
+        if (round % 2 == 0) {
+            store.push_back(ListRowsThroughTheStore(storeSink));
+            plain.push_back(ListRowsPlainScan(path, plainSink));
+        } else {
+            plain.push_back(ListRowsPlainScan(path, plainSink));
+            store.push_back(ListRowsThroughTheStore(storeSink));
+        }
+        QCOMPARE(storeSink.rows, qint64(accounts));
+        QCOMPARE(storeSink.checksum, plainSink.checksum);
+        QCOMPARE(plainSink.rows, qint64(accounts));
+    }
+    const double storeMedian = Median(store);
+    const double plainMedian = Median(plain);
+    qInfo("list rows, %d accounts: store %.3f ms, plain C scan %.3f ms (medians of %d "
+          "interleaved rounds), ratio %.2f",
+          accounts, storeMedian, plainMedian, rounds, storeMedian / plainMedian);
+    QTest::setBenchmarkResult(storeMedian, QTest::WalltimeMilliseconds);
 }
 
 void StoreBenchmark::fetchOne_data()
