@@ -3,6 +3,8 @@
 
 #include "shell/ProgramState.h"
 #include "store/DataFile.h"
+#include "store/NotingVfs.h"
+#include "store/Refusal.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -169,60 +171,6 @@ int Execute(const char* sql)
     return sqlite3_exec(DbConnection.get(), sql, nullptr, nullptr, nullptr);
 }
 
-// --- Reporting refused writes ----------------------------------------------------------------
-
-// The reason for a refusal, taken from the connection while its error is still the latest.
-StoreResult Refusal(int code)
-{
-    StoreResult result;
-    result.ran = true;
-    sqlite3* db = DbConnection.get();
-    const int systemError = sqlite3_system_errno(db);
-    switch (code & 0xff) {
-    case SQLITE_CONSTRAINT:
-        result.failure = StoreFailure::Other;
-        if (code == SQLITE_CONSTRAINT_CHECK) {
-            // Each CHECK of the table is named after its column: "CHECK constraint failed: X".
-            static const QString kPrefix = QStringLiteral("CHECK constraint failed: ");
-            const QString message = QString::fromUtf8(sqlite3_errmsg(db));
-            if (message.startsWith(kPrefix)) {
-                const QString column = message.mid(kPrefix.size()).trimmed();
-                if (ColumnSizeLimit(column) > 0) {
-                    result.failure = StoreFailure::TooLong;
-                    result.column = column;
-                    result.limit = ColumnSizeLimit(column);
-                }
-            }
-        }
-        break;
-    case SQLITE_READONLY:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
-    case SQLITE_CANTOPEN: // the rollback journal cannot be created beside the file
-        result.failure = StoreFailure::ReadOnly;
-        break;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        result.failure = StoreFailure::Busy;
-        break;
-    case SQLITE_FULL:
-        result.failure = StoreFailure::DiskFull;
-        break;
-    case SQLITE_IOERR:
-        // EFBIG: the file may grow no further (a file-size limit of the file system or the
-        // process), which for the user is the same as a full disk.
-        result.failure = systemError == ENOSPC || systemError == EDQUOT || systemError == EFBIG
-                             ? StoreFailure::DiskFull
-                         : systemError == EROFS ? StoreFailure::ReadOnly
-                                                : StoreFailure::Other;
-        break;
-    default:
-        result.failure = StoreFailure::Other;
-        break;
-    }
-    return result;
-}
-
 // Runs a prepared write (INSERT or UPDATE ... RETURNING ID, or DELETE) as one transaction. The
 // write lock is taken up front, so that two programs writing at once queue up on the busy
 // timeout instead of failing on a lock upgrade. The result's ID is that of the first row the
@@ -232,6 +180,7 @@ StoreResult RunWrite(sqlite3_stmt* statement)
 {
     qint32 id = 0;
     bool returnedRow = false;
+    ForgetFileSystemError();
     int rc = Execute("BEGIN IMMEDIATE");
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
@@ -248,7 +197,8 @@ StoreResult RunWrite(sqlite3_stmt* statement)
         }
     }
     if (rc != SQLITE_OK) {
-        const StoreResult refusal = Refusal(sqlite3_extended_errcode(DbConnection.get()));
+        const StoreResult refusal =
+            Refusal(DbConnection.get(), sqlite3_extended_errcode(DbConnection.get()));
         sqlite3_reset(statement);
         if (!sqlite3_get_autocommit(DbConnection.get())) {
             Execute("ROLLBACK");
@@ -289,7 +239,7 @@ bool OpenStore(bool createIfMissing)
     const int flags = (OpenReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
                       SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXRESCODE;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
+    const int rc = sqlite3_open_v2(path.constData(), &raw, flags, NotingVfsName());
     Connection db(raw);
     if (rc != SQLITE_OK) {
         return false;
@@ -299,9 +249,11 @@ bool OpenStore(bool createIfMissing)
     if (!HoldsAccountTable(raw, path, *header)) {
         return false;
     }
-    // A save is on the disk when the statement returns; the journal stays the default rollback
-    // journal, so the data file is always one self-contained file.
-    if (sqlite3_exec(raw, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    // A save is on the disk when the statement returns. The journal stays the default rollback
+    // journal, so that the data file is always one self-contained file; its deletion is the
+    // commit, and EXTRA syncs the directory after it: with FULL the journal could come back
+    // after a power cut and roll a save that was reported stored back.
+    if (sqlite3_exec(raw, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
         return false;
     }
     DbConnection = std::move(db);
@@ -362,7 +314,7 @@ StoreResult InsertAccount(const AccountRecord& record)
         return {};
     }
     if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
-        return Refusal(rc);
+        return Refusal(DbConnection.get(), rc);
     }
     return RunWrite(statement.get());
 }
@@ -374,7 +326,7 @@ StoreResult UpdateAccount(const AccountRecord& record)
         return {};
     }
     if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
-        return Refusal(rc);
+        return Refusal(DbConnection.get(), rc);
     }
     if (sqlite3_bind_int(statement.get(), 11, record.ID) != SQLITE_OK) {
         return {};
