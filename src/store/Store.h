@@ -8,10 +8,10 @@
 #include <functional>
 #include <string_view>
 
-// The account store: the data file at DataFilePath, opened for the length of one handler.
-// Every handler that needs it calls OpenStore, runs one operation and calls CloseStore before
-// it returns, on its failure paths too. No operation here shows a message or throws: a failure
-// is a false result, a default value or nothing stored.
+// The data file at DataFilePath is opened for the length of one handler. Every handler that needs
+// it calls OpenStore, runs one operation and calls CloseStore before it returns, on its failure
+// paths too. No operation here shows a message or throws: a failure is a false result, a default
+// value or nothing stored.
 
 // Why a write or a delete did not store what it was given.
 enum class StoreFailure {
