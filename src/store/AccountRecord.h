@@ -1,3 +1,4 @@
+// One account as the program holds it: the record every part of the program passes around.
 #pragma once
 
 #include "shell/TextOps.h"

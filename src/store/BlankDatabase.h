@@ -1,3 +1,4 @@
+// The built-in blank database, from which a new data file is made.
 #pragma once
 
 #include <QByteArrayView>

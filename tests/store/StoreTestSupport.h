@@ -1,3 +1,4 @@
+// Test helpers of the store: a plain second connection to a data file, and a sample account.
 #pragma once
 
 #include "shell/ProgramState.h"

@@ -1,3 +1,4 @@
+// Tests of the built-in blank database: the table, its columns, keys and defaults.
 #include "StoreTestSupport.h"
 
 #include "store/BlankDatabase.h"
