@@ -22,10 +22,12 @@ void Note(int error)
     }
 }
 
-// Notes the errno of a refused call; a busy lock and reading past the end are no refusals.
+// Notes the errno of a refused call. A busy lock, reading past the end and deleting a file
+// that is not there are no refusals: the engine goes on after them.
 int Noted(int rc)
 {
-    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_IOERR_SHORT_READ) {
+    if (rc != SQLITE_OK && rc != SQLITE_BUSY && rc != SQLITE_IOERR_SHORT_READ &&
+        rc != SQLITE_IOERR_DELETE_NOENT) {
         // SQLITE_FULL is the engine's own word for ENOSPC, also after a short write.
         Note((rc & 0xff) == SQLITE_FULL ? ENOSPC : errno);
     }
