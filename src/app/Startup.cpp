@@ -1,6 +1,7 @@
 // Assembles the program: start-up, the main window, the event loop and the exit.
 #include "app/Startup.h"
 
+#include "detail/DetailView.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
@@ -41,6 +42,7 @@ void OnProgramExit()
 
 int RunProgram(int argc, char* argv[])
 {
+    PrepareWebEngine();
     // The web view shares OpenGL contexts with the widgets; Qt needs to know before the
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
