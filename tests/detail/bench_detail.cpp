@@ -1,5 +1,6 @@
 #include "detail/DetailPage.h"
 #include "detail/DetailView.h"
+#include "SampleAccount.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -36,17 +37,7 @@ namespace {
 
 AccountRecord Typical()
 {
-    AccountRecord r;
-    r.ID = 12;
-    r.WebSite = QStringLiteral("示例论坛");
-    r.LoginURL = QStringLiteral("https://bbs.example.com/member.php?mod=logging&action=login");
-    r.UserName = QStringLiteral("zhang.san");
-    r.UserPasswd = QStringLiteral("p@ss'w0rd\"2024");
-    r.UserMail = QStringLiteral("zhang.san@example.com");
-    r.UserMobile = QStringLiteral("13800138000");
-    r.Protection = QStringLiteral("问题1：我的小学？\r\n答案：实验小学\r\n问题2：母亲的名字？");
-    r.Remark = QStringLiteral("2019 年注册，绑定了 <工作邮箱>；\r\n积分 1200 & 等级 5");
-    return r;
+    return MakeAccount(QStringLiteral("示例论坛"), QStringLiteral("zhang.san"));
 }
 
 AccountRecord WithRemarkOf(qsizetype bytesInGbk)

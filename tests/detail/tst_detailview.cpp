@@ -1,5 +1,6 @@
 #include "detail/DetailView.h"
 #include "PageProbe.h"
+#include "SampleAccount.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -95,17 +96,7 @@ bool Show(QWebEngineView* view, const AccountRecord& record)
 
 AccountRecord Sample()
 {
-    AccountRecord r;
-    r.ID = 7;
-    r.WebSite = QStringLiteral("示例网站");
-    r.LoginURL = QStringLiteral("https://example.com/login");
-    r.UserName = QStringLiteral("alice");
-    r.UserPasswd = QStringLiteral("s3cret");
-    r.UserMail = QStringLiteral("alice@example.com");
-    r.UserMobile = QStringLiteral("13800000000");
-    r.Protection = QStringLiteral("问题：答案");
-    r.Remark = QStringLiteral("备注");
-    return r;
+    return MakeAccount(QStringLiteral("示例网站"), QStringLiteral("alice"));
 }
 
 } // namespace

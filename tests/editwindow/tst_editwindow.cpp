@@ -2,14 +2,17 @@
 // main window, against real data files and a real web view. Modal windows and message boxes are
 // answered from timer callbacks while they are open.
 
-#include "../store/StoreTestSupport.h"
+#include "DataFile.h"
 #include "detail/DetailView.h"
 #include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
 #include "PageProbe.h"
+#include "RawDatabase.h"
 #include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
 
 #include <QAction>
 #include <QApplication>
@@ -225,14 +228,6 @@ QString FocusName(QDialog* window)
     return focus != nullptr ? focus->objectName() : QString();
 }
 
-struct Account
-{
-    qint32 id;
-    QString webSite;
-    QString userName;
-    QString remark;
-};
-
 } // namespace
 
 class EditWindowTest : public QObject
@@ -284,7 +279,7 @@ private slots:
     void greyedButtonsNeverReact();
 
 private:
-    bool openMainWindow(const QList<Account>& accounts = {});
+    bool openMainWindow(const QList<ListedAccount>& accounts = {});
     // Checks that the toolbar item is enabled, then clicks it; returns once whatever it opened
     // has closed.
     void click(int position);
@@ -321,28 +316,10 @@ void EditWindowTest::cleanup()
     m_dir.reset();
 }
 
-bool EditWindowTest::openMainWindow(const QList<Account>& accounts)
+bool EditWindowTest::openMainWindow(const QList<ListedAccount>& accounts)
 {
-    if (!accounts.isEmpty()) {
-        DataFilePath = dataFile();
-        if (!OpenStore(true)) {
-            return false;
-        }
-        CloseStore();
-        RawDatabase db(dataFile());
-        for (const Account& account : accounts) {
-            const QString sql =
-                QStringLiteral("INSERT INTO UserAccount (ID, WebSite, LoginURL, UserName, "
-                               "UserPasswd, Remark) VALUES (%1, '%2', 'https://%2', '%3', "
-                               "'pw-%3', %4)")
-                    .arg(account.id)
-                    .arg(account.webSite, account.userName,
-                         account.remark.isEmpty() ? QStringLiteral("NULL")
-                                                  : "'" + account.remark + "'");
-            if (!db.exec(sql.toUtf8().constData())) {
-                return false;
-            }
-        }
+    if (!accounts.isEmpty() && !WriteDataFile(dataFile(), accounts)) {
+        return false;
     }
     m_window = CreateMainWindow();
     if (m_window == nullptr) {
@@ -882,10 +859,7 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
     QFETCH(Obstacle, obstacle);
     QFETCH(QString, message);
     if (obstacle == Obstacle::ForeignFile) {
-        QFile foreign(dataFile());
-        QVERIFY(foreign.open(QIODevice::WriteOnly));
-        foreign.write("somebody's notes\n");
-        foreign.close();
+        QVERIFY(WriteForeignFile(dataFile()));
         QVERIFY(openMainWindow());
     } else {
         QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));

@@ -4,13 +4,14 @@
 // polled with xdotool until its window is mapped. Also the time from a key press in the list to
 // the selected account's page, in this process.
 
+#include "DataFile.h"
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
 #include "PageProbe.h"
+#include "SampleAccount.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
-#include "store/Store.h"
 #include "XServer.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@
 #include <QThread>
 #include <QWebEngineView>
 
-#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,46 +32,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-// Fills a new data file with `count` accounts of plausible length, in one transaction.
-bool WriteAccounts(const QString& file, int count)
-{
-    const QString saved = DataFilePath;
-    DataFilePath = file;
-    const bool created = OpenStore(true);
-    CloseStore();
-    DataFilePath = saved;
-    if (!created) {
-        return false;
-    }
-    sqlite3* db = nullptr;
-    if (sqlite3_open(QFile::encodeName(file).constData(), &db) != SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    bool ok = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_stmt* insert = nullptr;
-    ok = ok && sqlite3_prepare_v2(db,
-                                  "INSERT INTO UserAccount (WebSite, LoginURL, UserName, "
-                                  "UserPasswd, UserMail, Remark) VALUES (?, ?, ?, ?, ?, ?)",
-                                  -1, &insert, nullptr) == SQLITE_OK;
-    for (int i = 0; ok && i < count; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray texts[] = {
-            "网站" + n,  "https://site" + n + ".example/login", "user" + n,
-            "pass-" + n, "user" + n + "@mail.example",          "备注 " + n};
-        for (int column = 0; column < 6; ++column) {
-            sqlite3_bind_text(insert, column + 1, texts[column].constData(),
-                              static_cast<int>(texts[column].size()), SQLITE_TRANSIENT);
-        }
-        ok = sqlite3_step(insert) == SQLITE_DONE;
-        sqlite3_reset(insert);
-    }
-    sqlite3_finalize(insert);
-    ok = ok && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
-}
 
 // Runs events until the view's document holds the last page asked for; waits for events
 // rather than polling, so that the time measured is the page's, not a poll interval's.
@@ -175,7 +135,7 @@ void StartupBenchmark::startup()
         const QString program = dir->filePath(QStringLiteral("account-memo"));
         QVERIFY(QFile::copy(QStringLiteral(MEMO_EXECUTABLE), program));
         if (count > 0) {
-            QVERIFY(WriteAccounts(DataFilePathIn(dir->path()), count));
+            QVERIFY(WriteDataFile(DataFilePathIn(dir->path()), NumberedAccounts(count)));
         }
         programs[count] = program;
     }
@@ -208,7 +168,7 @@ void StartupBenchmark::selection()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     ProgramDirectory = dir.path();
-    QVERIFY(WriteAccounts(DataFilePathIn(dir.path()), 10000));
+    QVERIFY(WriteDataFile(DataFilePathIn(dir.path()), NumberedAccounts(10000)));
     QMainWindow* window = CreateMainWindow();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));

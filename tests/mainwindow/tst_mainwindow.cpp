@@ -1,15 +1,16 @@
 // The main window against real data files and a real web view: its controls, the account list
 // and its count, what the detail pane shows for the selection, and the layout.
 
+#include "DataFile.h"
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ToolbarCommands.h"
 #include "PageProbe.h"
+#include "RawDatabase.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
-#include "store/Store.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -26,75 +27,9 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include <sqlite3.h>
-
 #include <memory>
 
 namespace {
-
-struct Account
-{
-    qint32 id;
-    QString webSite;
-    QString userName;
-    QString remark;
-};
-
-// Runs one statement with text parameters on the file, outside the program's store, as
-// another running copy of the program would.
-bool RunSql(const QString& file, const QString& sql, const QStringList& texts = {},
-            const QList<qint32>& numbers = {})
-{
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return false;
-    }
-    sqlite3_stmt* statement = nullptr;
-    bool ok =
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK;
-    int parameter = 1;
-    for (qint32 number : numbers) {
-        ok = ok && sqlite3_bind_int(statement, parameter++, number) == SQLITE_OK;
-    }
-    for (const QString& text : texts) {
-        const QByteArray utf8 = text.toUtf8();
-        ok = ok && (text.isEmpty() ? sqlite3_bind_null(statement, parameter++)
-                                   : sqlite3_bind_text(statement, parameter++, utf8.constData(),
-                                                       static_cast<int>(utf8.size()),
-                                                       SQLITE_TRANSIENT)) == SQLITE_OK;
-    }
-    ok = ok && sqlite3_step(statement) == SQLITE_DONE;
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return ok;
-}
-
-// Creates a data file through the store and puts the accounts into it with their own IDs, in
-// the order given. The login address is "https://" and the site.
-bool WriteDataFile(const QString& file, const QList<Account>& accounts)
-{
-    const QString saved = DataFilePath;
-    DataFilePath = file;
-    const bool created = OpenStore(true);
-    CloseStore();
-    DataFilePath = saved;
-    if (!created) {
-        return false;
-    }
-    for (const Account& account : accounts) {
-        if (!RunSql(file,
-                    QStringLiteral("INSERT INTO UserAccount (ID, WebSite, LoginURL, UserName, "
-                                   "UserPasswd, Remark) VALUES (?, ?, ?, ?, ?, ?)"),
-                    {account.webSite, QStringLiteral("https://") + account.webSite,
-                     account.userName, QStringLiteral("pw-") + account.userName, account.remark},
-                    {account.id})) {
-            return false;
-        }
-    }
-    return true;
-}
 
 QByteArray FileDigest(const QString& file)
 {
@@ -524,10 +459,7 @@ void MainWindowTest::startWithoutDataFile()
 
 void MainWindowTest::foreignFileLeavesListEmpty()
 {
-    QFile foreign(dataFile());
-    QVERIFY(foreign.open(QIODevice::WriteOnly));
-    foreign.write("Not an account file: somebody's notes.\n");
-    foreign.close();
+    QVERIFY(WriteForeignFile(dataFile(), "Not an account file: somebody's notes.\n"));
     const QByteArray before = FileDigest(dataFile());
 
     QVERIFY(openWindow());
@@ -643,7 +575,7 @@ void MainWindowTest::accountDeletedElsewhereShowsEmptyPage()
     selectWithKeys(0);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("one.example")));
 
-    QVERIFY(RunSql(dataFile(), QStringLiteral("DELETE FROM UserAccount WHERE ID = ?"), {}, {2}));
+    QVERIFY(RawDatabase(dataFile()).exec("DELETE FROM UserAccount WHERE ID = 2"));
     selectWithKeys(1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
     QCOMPARE(AccountRowCount(), 2);

@@ -1,17 +1,21 @@
 // How fast the store reads and writes data files of 1 000 to 100 000 accounts.
-#include "StoreTestSupport.h"
-
-#include "store/BlankDatabase.h"
-
-#include <QTest>
+#include "DataFile.h"
+#include "SampleAccount.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <sqlite3.h>
 
 // How fast the store is on data files of 1 000, 10 000 and 100 000 accounts: listing every
 // account, the list's own read against a plain scan with the engine's C interface, the
@@ -49,56 +53,6 @@ constexpr char kListArgument[] = "--list-accounts";
 
 const int kSizes[] = {1'000, 10'000, 100'000};
 
-// Fills a copy of the blank database with `accounts` accounts of everyday length (about 300
-// bytes of text a row, with Chinese names and remarks), in one transaction (how they got there
-// does not matter to what is measured).
-bool FillDataFile(const QString& path, int accounts)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(BlankDatabase().toByteArray()) < 0) {
-        return false;
-    }
-    file.close();
-    RawDatabase db(path);
-    if (!db.exec("BEGIN")) {
-        return false;
-    }
-    sqlite3_stmt* statement = nullptr;
-    sqlite3_prepare_v2(db.handle(),
-                       "INSERT INTO UserAccount (WebSite, LoginURL, UserName, UserPasswd, "
-                       "UserMail, UserMobile, Protection, Remark, ModifyTime) "
-                       "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)",
-                       -1, &statement, nullptr);
-    for (int i = 0; i < accounts; ++i) {
-        const QByteArray n = QByteArray::number(i);
-        const QByteArray texts[] = {
-            "www.site" + n + ".com.cn",
-            "https://passport.site" + n + ".com.cn/login?from=home",
-            QStringLiteral("栗墨_%1").arg(i).toUtf8(),
-            "Pa$$w0rd-" + n,
-            "user" + n + "@example.org",
-            "1380013" + n.rightJustified(4, '0').right(4),
-            QStringLiteral("问题：母亲的姓名？答案：王。问题：小学的名字？答案：实验小学。")
-                .toUtf8(),
-            QStringLiteral("工作用邮箱，%1 年注册，绑定了公司的手机号，密码每季度更换一次")
-                .arg(2000 + i % 25)
-                .toUtf8(),
-        };
-        for (int t = 0; t < 8; ++t) {
-            sqlite3_bind_text(statement, t + 1, texts[t].constData(), int(texts[t].size()),
-                              SQLITE_TRANSIENT);
-        }
-        sqlite3_bind_double(statement, 9, 45000.5 + i / 100.0);
-        if (sqlite3_step(statement) != SQLITE_DONE) {
-            sqlite3_finalize(statement);
-            return false;
-        }
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    return db.exec("COMMIT");
-}
-
 } // namespace
 
 QString StoreBenchmark::fileFor(int accounts) const
@@ -110,7 +64,8 @@ void StoreBenchmark::initTestCase()
 {
     QVERIFY(dir_.isValid());
     for (int accounts : kSizes) {
-        QVERIFY(FillDataFile(fileFor(accounts), accounts));
+        // How the accounts got there does not matter to what is measured.
+        QVERIFY(WriteDataFile(fileFor(accounts), NumberedAccounts(accounts)));
     }
 }
 

@@ -1,9 +1,14 @@
 // Tests of the built-in blank database: the table, its columns, keys and defaults.
-#include "StoreTestSupport.h"
-
+#include "RawDatabase.h"
+#include "shell/TextOps.h"
 #include "store/BlankDatabase.h"
+#include "store/Store.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 // The built-in blank database, looked at as any SQLite client would see a new data file.
 class BlankDatabaseTest : public QObject

@@ -1,9 +1,15 @@
 // Tests of a save struck by the file system: a power cut at any moment, a full disk, no rights.
 #include "PowerCut.h"
-#include "StoreTestSupport.h"
+#include "RawDatabase.h"
+#include "SampleAccount.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
 
 #include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 #include <cerrno>
 

@@ -1,5 +1,8 @@
 // Tests of the store operations: the statements, opening and creating the data file, refusals.
-#include "StoreTestSupport.h"
+#include "RawDatabase.h"
+#include "SampleAccount.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
 
 #include "store/BlankDatabase.h"
 
@@ -9,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
