@@ -1,5 +1,6 @@
 #include "detail/DetailPage.h"
 #include "detail/DetailView.h"
+#include "PageProbe.h"
 #include "SampleAccount.h"
 
 #include <QApplication>
@@ -65,11 +66,8 @@ double TimeShow(QWebEngineView* view, const AccountRecord& record)
     QElapsedTimer timer;
     timer.start();
     ShowAccountDetails(view, record);
-    while (!IsDetailPageShown(view)) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        if (timer.elapsed() > 120000) {
-            return -1;
-        }
+    if (!WaitUntilShownWithoutPolling(view, 120000)) {
+        return -1;
     }
     return timer.nsecsElapsed() / 1e6;
 }
@@ -105,10 +103,7 @@ void DetailBenchmark::initTestCase()
     m_view->setGeometry(0, 0, 479, 300);
     m_view->show();
     ShowAccountDetails(m_view, Typical());
-    while (!IsDetailPageShown(m_view) && timer.elapsed() < 60000) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    QVERIFY(IsDetailPageShown(m_view));
+    QVERIFY(WaitUntilShownWithoutPolling(m_view, 60000));
     qInfo("Cold start: CreateDetailView %.1f ms; first page written %.1f ms after it was called",
           created, timer.nsecsElapsed() / 1e6);
     timer.restart();

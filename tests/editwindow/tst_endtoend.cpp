@@ -2,18 +2,15 @@
 // with the mouse and the keyboard only: three accounts added, one modified, one deleted, the
 // program closed and started again, and the data file then read as another program would.
 
+#include "RawDatabase.h"
 #include "XServer.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sqlite3.h>
-#include <unistd.h>
 
 #include <array>
 
@@ -40,7 +37,6 @@ QPoint RowPoint(int row)
     return QPoint(kListColumnX, kFirstRowTop + row * kRowHeight + kRowHeight / 2);
 }
 
-constexpr int kStartTimeoutMs = 60000; // the web engine's first start can be slow
 constexpr int kWindowTimeoutMs = 10000;
 
 // The fields of the add/modify window in the order of Tab, which is the order of the table's
@@ -70,38 +66,21 @@ QStringList StoredAccounts(const QString& path)
     if (!QFile::exists(path)) {
         return {QStringLiteral("<no data file at %1>").arg(path)};
     }
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(path);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return {QStringLiteral("<cannot open the data file: %1>").arg(error)};
-    }
-    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+    RawDatabase db(path, RawDatabase::Access::ReadOnly);
     // The program holds the file only while it reads or writes; a moment's wait covers that.
-    sqlite3_busy_timeout(db, 2000);
-    const QByteArray sql =
-        QByteArray("SELECT ") + kColumns + QByteArray(" FROM UserAccount ORDER BY ID");
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) != SQLITE_OK) {
-        return {QStringLiteral("<cannot read the data file: %1>")
-                    .arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+    db.setBusyTimeout(2000);
+    const QList<QVariantList> rows =
+        db.rows(QByteArray("SELECT ") + kColumns + QByteArray(" FROM UserAccount ORDER BY ID"));
+    if (!db.error().isEmpty()) {
+        return {QStringLiteral("<cannot read the data file: %1>").arg(db.error())};
     }
-    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
     QStringList lines;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    for (const QVariantList& row : rows) {
         Account account;
         for (int field = 0; field < kFieldCount; ++field) {
-            const auto* text =
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, field + 1));
-            account[static_cast<size_t>(field)] = QString::fromUtf8(text);
+            account[static_cast<size_t>(field)] = row.value(field + 1).toString();
         }
-        lines << AccountLine(sqlite3_column_int(statement, 0), account);
-    }
-    if (rc != SQLITE_DONE) {
-        return {QStringLiteral("<reading the data file stopped: %1>")
-                    .arg(QString::fromUtf8(sqlite3_errmsg(db)))};
+        lines << AccountLine(row.value(0).toInt(), account);
     }
     return lines;
 }
@@ -141,50 +120,14 @@ private:
 
 void EndToEndTest::initTestCase()
 {
-    // Chromium refuses to run as root inside its sandbox; the test command normally says so
-    // already, and a run by hand should not fail for want of it.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
 }
 
 void EndToEndTest::startProgram(QProcess& memo)
 {
-    memo.setProcessEnvironment(m_x.environment());
-    // Kept for the failure messages: the program says on its output why it could not start.
-    memo.setProcessChannelMode(QProcess::MergedChannels);
-    memo.setWorkingDirectory(QDir::rootPath());
-    // Now and then a program here cannot reach the private X server at all; that is the test's
-    // display failing, not the program, so such a start is made once more.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        memo.start(m_program, {});
-        QVERIFY2(memo.waitForStarted(), qPrintable(memo.errorString()));
-        m_mainWindow.clear();
-        const QDeadlineTimer deadline(kStartTimeoutMs);
-        while (memo.state() == QProcess::Running &&
-               (m_mainWindow = m_x.findWindow(memo.processId(), kMainCaption)).isEmpty() &&
-               !deadline.hasExpired()) {
-            QTest::qWait(50);
-        }
-        if (memo.state() == QProcess::Running ||
-            !memo.peek(1 << 20).contains("could not connect to display")) {
-            break;
-        }
-        qWarning("The program could not reach the X server; starting it again");
-    }
-    QVERIFY2(memo.state() == QProcess::Running,
-             qPrintable(QStringLiteral("the program ended before it showed its window (%1, exit "
-                                       "code %2); its output:\n%3")
-                            .arg(memo.exitStatus() == QProcess::NormalExit
-                                     ? QStringLiteral("normal exit")
-                                     : QStringLiteral("crashed"))
-                            .arg(memo.exitCode())
-                            .arg(QString::fromLocal8Bit(memo.readAll().right(2000)))));
-    QVERIFY2(!m_mainWindow.isEmpty(),
-             qPrintable(QStringLiteral("the main window did not appear within %1 s (%2)")
-                            .arg(kStartTimeoutMs / 1000)
-                            .arg(m_x.describeWindows(memo.processId()))));
+    const StartedProgram started = m_x.startProgram(memo, m_program, kMainCaption);
+    m_mainWindow = started.window;
+    QVERIFY2(!m_mainWindow.isEmpty(), qPrintable(started.failure));
 }
 
 void EndToEndTest::closeProgram(QProcess& memo)

@@ -22,7 +22,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <QWebEngineView>
 
 #include <unistd.h>
@@ -32,21 +31,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-// Runs events until the view's document holds the last page asked for; waits for events
-// rather than polling, so that the time measured is the page's, not a poll interval's.
-bool WaitForPage(QWebEngineView* view)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!IsDetailPageShown(view)) {
-        if (clock.elapsed() > 10000) {
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 double Median(QList<double> values)
 {
@@ -68,9 +52,6 @@ private slots:
 private:
     // Milliseconds from starting `program` to its window being mapped; -1 on failure.
     double timeToWindow(const QString& program);
-    // The same, starting again when a start fails: now and then a program here cannot reach
-    // the X server at all ("could not load the Qt platform plugin"), the floor as well as ours.
-    double timeToWindowRetrying(const QString& program);
 
     XServer m_x;
 };
@@ -83,41 +64,18 @@ void StartupBenchmark::initTestCase()
 double StartupBenchmark::timeToWindow(const QString& program)
 {
     QProcess process;
-    process.setProcessEnvironment(m_x.environment());
-    QElapsedTimer clock;
-    clock.start();
-    process.start(program, {});
-    if (!process.waitForStarted()) {
+    // Polling without a pause would take a core from the program being measured.
+    const StartedProgram started = m_x.startProgram(process, program, QString(), 30000, 2);
+    if (started.window.isEmpty()) {
+        qWarning("%s showed no window: %s", qPrintable(program), qPrintable(started.failure));
         return -1;
     }
-    QString window;
-    while ((window = m_x.findWindow(process.processId())).isEmpty()) {
-        if (clock.elapsed() > 30000 || process.state() == QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished();
-            qWarning("%s showed no window: %s", qPrintable(program),
-                     process.readAllStandardError().right(500).constData());
-            return -1;
-        }
-        // Polling without a pause would take a core from the program being measured.
-        QThread::msleep(2);
-    }
-    const double elapsed = static_cast<double>(clock.nsecsElapsed()) / 1e6;
-    m_x.pressKey(window, QStringLiteral("Escape"));
+    m_x.pressKey(started.window, QStringLiteral("Escape"));
     if (!process.waitForFinished(10000)) {
         process.kill();
         process.waitForFinished();
     }
-    return elapsed;
-}
-
-double StartupBenchmark::timeToWindowRetrying(const QString& program)
-{
-    double elapsed = -1;
-    for (int attempt = 0; attempt < 3 && elapsed < 0; ++attempt) {
-        elapsed = timeToWindow(program);
-    }
-    return elapsed;
+    return started.msToWindow;
 }
 
 void StartupBenchmark::startup()
@@ -145,9 +103,9 @@ void StartupBenchmark::startup()
     timeToWindow(programs[0]);
     // Interleaved, so that a busy moment on the machine spreads over all of them.
     for (int run = 0; run < kRuns; ++run) {
-        floorTimes.append(timeToWindowRetrying(QStringLiteral(MEMO_FLOOR_WINDOW)));
+        floorTimes.append(timeToWindow(QStringLiteral(MEMO_FLOOR_WINDOW)));
         for (int count : counts) {
-            programTimes[count].append(timeToWindowRetrying(programs[count]));
+            programTimes[count].append(timeToWindow(programs[count]));
         }
     }
     qDeleteAll(dirs);
@@ -191,7 +149,7 @@ void StartupBenchmark::selection()
         // page to be in the document.
         QCoreApplication::processEvents();
         QVERIFY(!IsDetailPageShown(view));
-        QVERIFY(WaitForPage(view));
+        QVERIFY(WaitUntilShownWithoutPolling(view));
         times.append(static_cast<double>(clock.nsecsElapsed()) / 1e6);
     }
     QCOMPARE(ShownValues(view).value(0), AccountRowText(SelectedAccountRow(), 0));

@@ -3,8 +3,6 @@
 
 #include "XServer.h"
 
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -35,29 +33,10 @@ void StartupTest::showsMainWindowAndExitsCleanly()
     QVERIFY(QFile::copy(QStringLiteral(MEMO_EXECUTABLE), program));
 
     QProcess memo;
-    memo.setProcessEnvironment(m_x.environment());
-    // Started from elsewhere: the program must find its directory by itself.
-    memo.setWorkingDirectory(QDir::rootPath());
-    // What the program says goes into the failure message.
-    memo.setProcessChannelMode(QProcess::MergedChannels);
-    QString window;
-    // Now and then a program here cannot reach the private X server at all; that is the test's
-    // display failing, not the program, so such a start is made once more.
-    for (int attempt = 1; attempt <= 2; ++attempt) {
-        memo.start(program, {});
-        QVERIFY(memo.waitForStarted());
-        const QDeadlineTimer deadline(60000);
-        while (memo.state() == QProcess::Running &&
-               (window = m_x.findWindow(memo.processId())).isEmpty() && !deadline.hasExpired()) {
-            QTest::qWait(50);
-        }
-        if (memo.state() == QProcess::Running ||
-            !memo.peek(1 << 20).contains("could not connect to display")) {
-            break;
-        }
-        qWarning("The program could not reach the X server; starting it again");
-    }
-    QVERIFY2(!window.isEmpty(), memo.readAll().right(2000).constData());
+    // Started from the root directory: the program must find its own directory by itself.
+    const StartedProgram started = m_x.startProgram(memo, program);
+    QVERIFY2(!started.window.isEmpty(), qPrintable(started.failure));
+    const QString window = started.window;
     QCOMPARE(m_x.windowName(window), QStringLiteral("栗墨帐号备忘录"));
 
     QVERIFY(m_x.pressKey(window, QStringLiteral("Escape")));

@@ -1,7 +1,9 @@
+// Reading what a detail view shows: scripts run in its page, and waits for its pages.
 #include "PageProbe.h"
 
 #include "detail/DetailView.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QPointer>
@@ -86,6 +88,18 @@ QStringList ShownValues(QWebEngineView* view)
 bool WaitUntilShown(QWebEngineView* view, int timeoutMs)
 {
     return WaitFor([&] { return IsDetailPageShown(view); }, timeoutMs);
+}
+
+bool WaitUntilShownWithoutPolling(QWebEngineView* view, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!IsDetailPageShown(view)) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
 }
 
 bool WaitForShownValues(QWebEngineView* view, const QStringList& values, int timeoutMs)

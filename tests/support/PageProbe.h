@@ -1,3 +1,4 @@
+// Reading what a detail view shows, for tests and benchmarks.
 #pragma once
 
 #include <QString>
@@ -27,6 +28,10 @@ QStringList ShownValues(QWebEngineView* view);
 // Waits until the page of the last ShowAccountDetails call is in the view's document (see
 // IsDetailPageShown); the time is spent running events, as the program would.
 bool WaitUntilShown(QWebEngineView* view, int timeoutMs = 10000);
+
+// The same for a benchmark: woken by the view's own events rather than a poll interval, so that
+// the time it takes is the page's.
+bool WaitUntilShownWithoutPolling(QWebEngineView* view, int timeoutMs = 10000);
 
 // Waits until ShownValues(view) equals `values` (an empty list waits for the blank page).
 bool WaitForShownValues(QWebEngineView* view, const QStringList& values, int timeoutMs = 10000);

@@ -1,7 +1,19 @@
+// The private X server: starting it, starting the program on it, and xdotool's commands.
 #include "XServer.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+// How often a program is started that could not reach the server.
+constexpr int kStartAttempts = 3;
+
+} // namespace
 
 XServer::~XServer()
 {
@@ -56,7 +68,62 @@ QProcessEnvironment XServer::environment() const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (geteuid() == 0) {
+        env.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));
+    }
     return env;
+}
+
+StartedProgram XServer::startProgram(QProcess& process, const QString& program,
+                                     const QString& caption, int timeoutMs, int pollMs) const
+{
+    process.setProcessEnvironment(environment());
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setWorkingDirectory(QDir::rootPath());
+    StartedProgram started;
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, {});
+        if (!process.waitForStarted()) {
+            started.failure =
+                QStringLiteral("%1 did not start: %2").arg(program, process.errorString());
+            return started;
+        }
+        const QDeadlineTimer deadline(timeoutMs);
+        while (process.state() == QProcess::Running &&
+               (started.window = caption.isEmpty() ? findWindow(process.processId())
+                                                   : findWindow(process.processId(), caption))
+                   .isEmpty() &&
+               !deadline.hasExpired()) {
+            // The wait for the program's end is the pause: it ends at once when the program
+            // does, and leaves the cores to the program meanwhile.
+            process.waitForFinished(pollMs);
+        }
+        if (!started.window.isEmpty()) {
+            started.msToWindow = static_cast<double>(clock.nsecsElapsed()) / 1e6;
+            return started;
+        }
+        if (process.state() == QProcess::Running ||
+            !process.peek(1 << 20).contains("could not connect to display")) {
+            break;
+        }
+        qWarning("The program could not reach the X server; starting it again");
+    }
+    if (process.state() == QProcess::Running) {
+        started.failure = QStringLiteral("the window did not appear within %1 s (%2)")
+                              .arg(timeoutMs / 1000)
+                              .arg(describeWindows(process.processId()));
+    } else {
+        started.failure =
+            QStringLiteral("the program ended before it showed its window (%1, exit code %2); "
+                           "its output:\n%3")
+                .arg(process.exitStatus() == QProcess::NormalExit ? QStringLiteral("normal exit")
+                                                                  : QStringLiteral("crashed"))
+                .arg(process.exitCode())
+                .arg(QString::fromLocal8Bit(process.peek(1 << 20).right(2000)));
+    }
+    return started;
 }
 
 QString XServer::xdotool(const QStringList& arguments, bool* ok) const

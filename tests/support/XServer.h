@@ -1,9 +1,18 @@
+// A private X server for tests that run the real program, and the driving of its windows.
 #pragma once
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+// A program started on the server, and how long it took to show its window.
+struct StartedProgram
+{
+    QString window;         // the id of its window; empty when it showed none
+    double msToWindow = -1; // from the start to the window found, in the last attempt
+    QString failure;        // why there is no window
+};
 
 // A private virtual X server (Xvfb) for tests that start the real program and drive it from
 // outside with xdotool, as a user's desktop would.
@@ -19,8 +28,20 @@ public:
     QString error() const { return m_error; }
     QString display() const { return m_display; }
 
-    // The environment for a program that should show its windows on this server.
+    // The environment for a program that should show its windows on this server. As root it
+    // runs the web engine without its sandbox, which refuses to start for root.
     QProcessEnvironment environment() const;
+
+    // Starts `program` on this server, from the root directory (the program has to find its
+    // own directory by itself), its output and errors merged for failure messages, and waits
+    // until it shows a window: one with exactly the caption `caption` when one is given. Now
+    // and then a program here cannot reach the server at all ("could not connect to display");
+    // that is the test's display failing, not the program, so such a start is made again.
+    // `timeoutMs` allows for the web engine's first start, which can be slow; `pollMs` is the
+    // pause between two looks for the window, which a benchmark keeps short.
+    StartedProgram startProgram(QProcess& process, const QString& program,
+                                const QString& caption = QString(), int timeoutMs = 60000,
+                                int pollMs = 50) const;
 
     // The id of a visible top-level window of the given process, or empty while there is none.
     QString findWindow(qint64 pid) const;
