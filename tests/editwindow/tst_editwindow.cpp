@@ -8,11 +8,12 @@
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
 #include "PageProbe.h"
 #include "RawDatabase.h"
-#include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
-#include "store/Store.h"
+#include "shell/TextOps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -44,99 +45,6 @@ const QStringList kFieldNames{
     QStringLiteral("UserPasswdBox"), QStringLiteral("UserMailBox"), QStringLiteral("UserMobileBox"),
     QStringLiteral("ProtectionBox"), QStringLiteral("RemarkBox"),
 };
-
-// The pollers still waiting; each test's cleanup stops them, so that none answers a window of
-// the next test.
-QList<QPointer<QTimer>> g_pollers;
-
-// Runs `act` on the next modal widget that `match` accepts, once it is open, and closes that
-// widget afterwards if `act` left it open (a failed check inside `act` must not leave the
-// test hanging in a modal loop). `opened` is set when it was found in time.
-void WhenModalOpens(const std::function<bool(QWidget*)>& match,
-                    const std::function<void(QWidget*)>& act, bool* opened = nullptr,
-                    int timeoutMs = 10000)
-{
-    auto* poll = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    poll->setInterval(5);
-    g_pollers << poll;
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible() && match(modal)) {
-            poll->stop();
-            poll->deleteLater();
-            if (opened != nullptr) {
-                *opened = true;
-            }
-            QPointer<QWidget> guard(modal);
-            act(modal);
-            if (guard && guard->isVisible()) {
-                guard->close();
-            }
-        } else if (clock->elapsed() > timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
-
-struct BoxSeen
-{
-    bool shown = false;
-    QString text;
-    QString title;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    bool hasOwner = true;
-    bool staysOnTop = false;
-    Qt::WindowModality modality = Qt::NonModal;
-    QStringList buttons;
-    QString defaultButton;
-};
-
-enum class Answer { Ok, Cancel, Escape, CloseBox };
-
-// Answers the next message box, noting what it showed. `beforeAnswer` runs while the box is
-// still open: whatever it arranges is in place when the answer's consequences follow.
-void AnswerNextBox(BoxSeen* seen, Answer answer = Answer::Ok,
-                   const std::function<void()>& beforeAnswer = {})
-{
-    WhenModalOpens([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
-                   [=](QWidget* w) {
-                       auto* box = static_cast<QMessageBox*>(w);
-                       seen->shown = true;
-                       seen->text = box->text();
-                       seen->title = box->windowTitle();
-                       seen->icon = box->icon();
-                       seen->hasOwner = box->parentWidget() != nullptr;
-                       seen->staysOnTop = box->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-                       seen->modality = box->windowModality();
-                       for (QAbstractButton* button : box->buttons()) {
-                           seen->buttons << button->text();
-                       }
-                       if (box->defaultButton() != nullptr) {
-                           seen->defaultButton = box->defaultButton()->text();
-                       }
-                       if (beforeAnswer) {
-                           beforeAnswer();
-                       }
-                       switch (answer) {
-                       case Answer::Ok:
-                           box->button(QMessageBox::Ok)->click();
-                           break;
-                       case Answer::Cancel:
-                           box->button(QMessageBox::Cancel)->click();
-                           break;
-                       case Answer::Escape:
-                           QTest::keyClick(box, Qt::Key_Escape);
-                           break;
-                       case Answer::CloseBox:
-                           box->close();
-                           break;
-                       }
-                   });
-}
 
 bool IsEditWindow(QWidget* w)
 {
@@ -230,7 +138,7 @@ QString FocusName(QDialog* window)
 
 } // namespace
 
-class EditWindowTest : public QObject
+class EditWindowTest : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -279,67 +187,19 @@ private slots:
     void greyedButtonsNeverReact();
 
 private:
-    bool openMainWindow(const QList<ListedAccount>& accounts = {});
-    // Checks that the toolbar item is enabled, then clicks it; returns once whatever it opened
-    // has closed.
-    void click(int position);
     // Opens the edit window through a toolbar item and runs `work` in it.
     bool inEditWindow(int position, const std::function<void(QDialog*)>& work);
-    void selectRow(int row);
-    QString dataFile() const { return DataFilePathIn(m_dir->path()); }
-    QString countText() const { return m_window->findChild<QLabel*>("CountText")->text(); }
-    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
-    QList<QVariantList> table(const char* columns = "ID, WebSite, UserName, Remark") const;
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QMainWindow* m_window = nullptr;
 };
 
 void EditWindowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDirectory = m_dir->path();
+    setUpWindowTest();
     EditingAccountId = 0;
 }
 
 void EditWindowTest::cleanup()
 {
-    for (const QPointer<QTimer>& poller : std::as_const(g_pollers)) {
-        delete poller.data();
-    }
-    g_pollers.clear();
-    SetStoreReadOnly(false);
-    SetStoreBusyTimeout(kDefaultStoreBusyTimeoutMs);
-    delete m_window;
-    m_window = nullptr;
-    m_dir.reset();
-}
-
-bool EditWindowTest::openMainWindow(const QList<ListedAccount>& accounts)
-{
-    if (!accounts.isEmpty() && !WriteDataFile(dataFile(), accounts)) {
-        return false;
-    }
-    m_window = CreateMainWindow();
-    if (m_window == nullptr) {
-        return false;
-    }
-    m_window->show();
-    // The window creates its web view after its first paint; on a busy machine that can come
-    // after a test has opened the edit window, and the new view then makes the main window
-    // the active one again. Waiting for the view's first page keeps each test's windows in
-    // the order it opens them.
-    return QTest::qWaitForWindowActive(m_window) && WaitUntilShown(MainDetailView()) &&
-           QTest::qWaitForWindowActive(m_window);
-}
-
-void EditWindowTest::click(int position)
-{
-    QAction* action = ToolbarAction(position);
-    QVERIFY(action);
-    QVERIFY(action->isEnabled());
-    action->trigger();
+    tearDownWindowTest();
 }
 
 bool EditWindowTest::inEditWindow(int position, const std::function<void(QDialog*)>& work)
@@ -360,20 +220,6 @@ bool EditWindowTest::inEditWindow(int position, const std::function<void(QDialog
         &opened);
     click(position);
     return opened && EditWindowWidget() == nullptr;
-}
-
-void EditWindowTest::selectRow(int row)
-{
-    QTableView* accounts = list();
-    accounts->setFocus();
-    accounts->selectRow(row);
-    QCOMPARE(SelectedAccountRow(), row);
-}
-
-QList<QVariantList> EditWindowTest::table(const char* columns) const
-{
-    RawDatabase db(dataFile());
-    return db.rows(QByteArray("SELECT ") + columns + " FROM UserAccount ORDER BY ID");
 }
 
 void EditWindowTest::windowDesign()
@@ -740,11 +586,7 @@ void EditWindowTest::modifyWithoutSelectionDoesNothing()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     EditingAccountId = 1;
-    bool opened = false;
-    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
-    click(kModifyPosition);
-    QTest::qWait(600);
-    QVERIFY(!opened);
+    QVERIFY(NoModalOpensDuring([&] { click(kModifyPosition); }));
     QCOMPARE(EditingAccountId, 1); // untouched
 }
 
@@ -840,8 +682,6 @@ void EditWindowTest::tooLongTextIsNamedAndNothingIsLost()
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
 }
 
-enum class Obstacle { ForeignFile, ReadOnly, Locked };
-
 void EditWindowTest::refusedSaveKeepsTheWindow_data()
 {
     QTest::addColumn<Obstacle>("obstacle");
@@ -864,14 +704,7 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
     } else {
         QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     }
-    std::unique_ptr<RawDatabase> other;
-    if (obstacle == Obstacle::ReadOnly) {
-        SetStoreReadOnly(true);
-    } else if (obstacle == Obstacle::Locked) {
-        SetStoreBusyTimeout(100);
-        other = std::make_unique<RawDatabase>(dataFile());
-        QVERIFY(other->exec("BEGIN IMMEDIATE"));
-    }
+    QVERIFY(obstruct(obstacle));
     const int rows = AccountRowCount();
     BoxSeen box;
     for (const int position : {kAddPosition, kModifyPosition}) {
@@ -900,7 +733,7 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
             QCOMPARE(AccountRowText(0, 0), QStringLiteral("one.example"));
         }
     }
-    other.reset();
+    removeObstacle();
     if (obstacle != Obstacle::ForeignFile) {
         QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
     }
@@ -909,9 +742,7 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
 void EditWindowTest::lockedFileCanBeSavedOnceReleased()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
-    SetStoreBusyTimeout(100);
-    auto other = std::make_unique<RawDatabase>(dataFile());
-    QVERIFY(other->exec("BEGIN IMMEDIATE"));
+    QVERIFY(obstruct(Obstacle::Locked));
     BoxSeen box;
     QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
         TypeRequired(window, "later.example");
@@ -919,7 +750,7 @@ void EditWindowTest::lockedFileCanBeSavedOnceReleased()
         QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
         QVERIFY(window->isVisible());
         // The other program lets go; the same texts save with a second press.
-        other.reset();
+        removeObstacle();
         QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
         QVERIFY(!window->isVisible());
     }));
@@ -1055,11 +886,7 @@ void EditWindowTest::deleteWithDataFileRemoved()
 void EditWindowTest::deleteWithoutSelectionAsksNothing()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
-    bool opened = false;
-    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
-    click(kDeletePosition);
-    QTest::qWait(600);
-    QVERIFY(!opened);
+    QVERIFY(NoModalOpensDuring([&] { click(kDeletePosition); }));
     QCOMPARE(AccountRowCount(), 1);
 }
 
@@ -1078,14 +905,7 @@ void EditWindowTest::refusedDeleteKeepsTheRow()
     QFETCH(Obstacle, obstacle);
     QFETCH(QString, message);
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
-    std::unique_ptr<RawDatabase> other;
-    if (obstacle == Obstacle::ReadOnly) {
-        SetStoreReadOnly(true);
-    } else {
-        SetStoreBusyTimeout(100);
-        other = std::make_unique<RawDatabase>(dataFile());
-        QVERIFY(other->exec("BEGIN IMMEDIATE"));
-    }
+    QVERIFY(obstruct(obstacle));
     selectRow(0);
     BoxSeen confirm;
     BoxSeen failure;
@@ -1096,7 +916,7 @@ void EditWindowTest::refusedDeleteKeepsTheRow()
     QCOMPARE(failure.text, message);
     QCOMPARE(failure.title, QStringLiteral("提示"));
     QCOMPARE(failure.icon, QMessageBox::Critical);
-    other.reset();
+    removeObstacle();
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
     QCOMPARE(AccountRowCount(), 2);
     QCOMPARE(AccountRowId(0), 1);
@@ -1131,20 +951,18 @@ void EditWindowTest::greyedButtonsNeverReact()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     selectRow(0);
-    bool opened = false;
-    WhenModalOpens([](QWidget*) { return true; }, [](QWidget*) {}, &opened, 500);
     auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
-    for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
-        QAction* item = ToolbarAction(position);
-        QVERIFY(!item->isEnabled());
-        QWidget* button = toolbar->widgetForAction(item);
-        QVERIFY(!button->isEnabled());
-        QTest::mouseClick(button, Qt::LeftButton);
-        // Nothing is behind them even when asked directly.
-        RunToolbarCommand(position);
-    }
-    QTest::qWait(600);
-    QVERIFY(!opened);
+    QVERIFY(NoModalOpensDuring([&] {
+        for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
+            QAction* item = ToolbarAction(position);
+            QVERIFY(!item->isEnabled());
+            QWidget* button = toolbar->widgetForAction(item);
+            QVERIFY(!button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            // Nothing is behind them even when asked directly.
+            RunToolbarCommand(position);
+        }
+    }));
     QCOMPARE(AccountRowCount(), 1);
 }
 

@@ -7,6 +7,7 @@
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "MainWindowFixture.h"
 #include "PageProbe.h"
 #include "RawDatabase.h"
 #include "shell/ProgramPaths.h"
@@ -20,14 +21,11 @@
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWebEnginePage>
 #include <QWebEngineView>
-
-#include <memory>
 
 namespace {
 
@@ -55,7 +53,7 @@ bool ShowsAccount(QWebEngineView* view, const QString& webSite)
 
 } // namespace
 
-class MainWindowTest : public QObject
+class MainWindowTest : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -88,42 +86,18 @@ private slots:
     void rowsFollowTheProgramsChanges();
 
 private:
-    QMainWindow* openWindow();
-    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
     QWebEngineView* view() const { return MainDetailView(); }
-    QString countText() const { return m_window->findChild<QLabel*>("CountText")->text(); }
-    QString dataFile() const { return DataFilePathIn(m_dir->path()); }
     void selectWithKeys(int row);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    QMainWindow* m_window = nullptr;
 };
 
 void MainWindowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    ProgramDirectory = m_dir->path();
+    setUpWindowTest();
 }
 
 void MainWindowTest::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
-    m_dir.reset();
-}
-
-QMainWindow* MainWindowTest::openWindow()
-{
-    m_window = CreateMainWindow();
-    if (m_window != nullptr) {
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window)) {
-            return nullptr;
-        }
-        m_window->activateWindow();
-    }
-    return m_window;
+    tearDownWindowTest();
 }
 
 void MainWindowTest::selectWithKeys(int row)

@@ -1,0 +1,124 @@
+// The main window's tests' common start: directory, window, and what they look at.
+#include "MainWindowFixture.h"
+
+#include "detail/DetailView.h"
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "ModalDriver.h"
+#include "PageProbe.h"
+#include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTest>
+
+void MainWindowFixture::setUpWindowTest()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    ProgramDirectory = m_dir->path();
+}
+
+void MainWindowFixture::tearDownWindowTest()
+{
+    StopWaitingForModals();
+    removeObstacle();
+    SetStoreBusyTimeout(kDefaultStoreBusyTimeoutMs);
+    delete m_window;
+    m_window = nullptr;
+    m_dir.reset();
+}
+
+QMainWindow* MainWindowFixture::openWindow()
+{
+    m_window = CreateMainWindow();
+    if (m_window != nullptr) {
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window)) {
+            return nullptr;
+        }
+        m_window->activateWindow();
+    }
+    return m_window;
+}
+
+bool MainWindowFixture::openMainWindow(const QList<ListedAccount>& accounts)
+{
+    if (!accounts.isEmpty() && !WriteDataFile(dataFile(), accounts)) {
+        return false;
+    }
+    m_window = CreateMainWindow();
+    if (m_window == nullptr) {
+        return false;
+    }
+    m_window->show();
+    // The window creates its web view after its first paint; on a busy machine that can come
+    // after a test has opened the edit window, and the new view then makes the main window
+    // the active one again. Waiting for the view's first page keeps each test's windows in
+    // the order it opens them.
+    return QTest::qWaitForWindowActive(m_window) && WaitUntilShown(MainDetailView()) &&
+           QTest::qWaitForWindowActive(m_window);
+}
+
+void MainWindowFixture::click(int position)
+{
+    QAction* action = ToolbarAction(position);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    action->trigger();
+}
+
+void MainWindowFixture::selectRow(int row)
+{
+    QTableView* accounts = list();
+    accounts->setFocus();
+    accounts->selectRow(row);
+    QCOMPARE(SelectedAccountRow(), row);
+}
+
+bool MainWindowFixture::obstruct(Obstacle obstacle)
+{
+    switch (obstacle) {
+    case Obstacle::ForeignFile:
+        return true;
+    case Obstacle::ReadOnly:
+        SetStoreReadOnly(true);
+        return true;
+    case Obstacle::Locked:
+        SetStoreBusyTimeout(100);
+        m_lock = std::make_unique<RawDatabase>(dataFile());
+        return m_lock->exec("BEGIN IMMEDIATE");
+    }
+    return false;
+}
+
+void MainWindowFixture::removeObstacle()
+{
+    m_lock.reset();
+    SetStoreReadOnly(false);
+}
+
+QString MainWindowFixture::dataFile() const
+{
+    return DataFilePathIn(m_dir->path());
+}
+
+QString MainWindowFixture::countText() const
+{
+    return m_window->findChild<QLabel*>("CountText")->text();
+}
+
+QTableView* MainWindowFixture::list() const
+{
+    return m_window->findChild<QTableView*>("AccountList");
+}
+
+QList<QVariantList> MainWindowFixture::table(const char* columns) const
+{
+    RawDatabase db(dataFile());
+    return db.rows(QByteArray("SELECT ") + columns + " FROM UserAccount ORDER BY ID");
+}

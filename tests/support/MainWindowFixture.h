@@ -1,0 +1,65 @@
+// What every test of the main window and its commands starts from: a program directory of its
+// own, the main window over the data file there, and what the tests look at in it.
+#pragma once
+
+#include "DataFile.h"
+#include "RawDatabase.h"
+
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+class QMainWindow;
+class QTableView;
+
+// What keeps the store from writing the data file.
+enum class Obstacle {
+    ForeignFile, // a file that is not ours is where the data file belongs
+    ReadOnly,    // the data file cannot be written
+    Locked,      // another program holds the data file locked
+};
+
+// A test class derives from this beside QObject and calls setUpWindowTest() from its init()
+// and tearDownWindowTest() from its cleanup().
+class MainWindowFixture
+{
+protected:
+    // A new temporary program directory, with no data file in it yet.
+    void setUpWindowTest();
+    // Closes the window, stops answering modal windows, and puts the store's settings back.
+    void tearDownWindowTest();
+
+    // Creates and shows the main window over the data file as it is; returns it once it is
+    // exposed and asked to become the active window, or nullptr. The detail view may not have
+    // its first page yet.
+    QMainWindow* openWindow();
+    // Writes the accounts, when there are any, into the data file; then creates and shows the
+    // main window and waits until it is the active window and its view shows its first page.
+    bool openMainWindow(const QList<ListedAccount>& accounts = {});
+
+    // Checks that the toolbar item is enabled, then clicks it; returns once whatever it opened
+    // has closed.
+    void click(int position);
+    void selectRow(int row);
+
+    // Puts the obstacle in the store's way; false when it could not. A foreign file has to be in
+    // place before the window opens (WriteForeignFile); here it needs nothing more.
+    bool obstruct(Obstacle obstacle);
+    // Takes away whatever obstruct() put in the way.
+    void removeObstacle();
+
+    QString dataFile() const;
+    QString countText() const;
+    QTableView* list() const;
+    // The table's rows in ID order, as another program reads them.
+    QList<QVariantList> table(const char* columns = "ID, WebSite, UserName, Remark") const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QMainWindow* m_window = nullptr;
+
+private:
+    std::unique_ptr<RawDatabase> m_lock;
+};
