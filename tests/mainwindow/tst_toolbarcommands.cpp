@@ -1,0 +1,225 @@
+// The toolbar's commands that need no window of their own, driven as a user would through the
+// real main window, against real data files and a real web view: delete with its confirmation,
+// stay on top, and the greyed buttons. Message boxes are answered while they are open.
+
+#include "detail/DetailView.h"
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "mainwindow/ToolbarCommands.h"
+#include "MainWindowFixture.h"
+#include "ModalDriver.h"
+#include "PageProbe.h"
+#include "RawDatabase.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTest>
+#include <QToolBar>
+
+class ToolbarCommandsTest : public QObject, private MainWindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void init() { setUpWindowTest(); }
+    void cleanup() { tearDownWindowTest(); }
+
+    void deleteDeclined_data();
+    void deleteDeclined();
+    void deleteConfirmed();
+    void deleteKeyAsksToo();
+    void deleteAfterAnotherCopyDeleted();
+    void deleteWithDataFileRemoved();
+    void deleteWithoutSelectionAsksNothing();
+    void refusedDeleteKeepsTheRow_data();
+    void refusedDeleteKeepsTheRow();
+
+    void stayOnTopTwice();
+    void greyedButtonsNeverReact();
+};
+
+void ToolbarCommandsTest::deleteDeclined_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Cancel") << Answer::Cancel;
+    QTest::newRow("Esc") << Answer::Escape;
+    QTest::newRow("close box") << Answer::CloseBox;
+}
+
+void ToolbarCommandsTest::deleteDeclined()
+{
+    QFETCH(Answer, answer);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    selectRow(1);
+    BoxSeen box;
+    AnswerNextBox(&box, answer);
+    click(kDeletePosition);
+    QVERIFY(box.shown);
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(SelectedAccountRow(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void ToolbarCommandsTest::deleteConfirmed()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""},
+                            {2, "two.example", "u2", ""},
+                            {3, "three.example", "u3", ""}}));
+    selectRow(1);
+    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("two.example"));
+    const QStringList shown = ShownValues(MainDetailView());
+    BoxSeen box;
+    AnswerNextBox(&box);
+    click(kDeletePosition);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
+    QCOMPARE(box.title, QStringLiteral("提示"));
+    QCOMPARE(box.icon, QMessageBox::Question);
+    QCOMPARE(box.buttons, (QStringList{"确定", "取消"}));
+    QCOMPARE(box.defaultButton, QStringLiteral("确定"));
+    QVERIFY(!box.hasOwner);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {3}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(AccountRowId(1), 3);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+    // The pane is not rendered anew: it still shows the deleted account.
+    QTest::qWait(50);
+    QCOMPARE(ShownValues(MainDetailView()), shown);
+}
+
+void ToolbarCommandsTest::deleteKeyAsksToo()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    BoxSeen box;
+    AnswerNextBox(&box);
+    QTest::keyClick(list(), Qt::Key_Delete);
+    QTRY_VERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
+    QTRY_COMPARE(AccountRowCount(), 0);
+    QCOMPARE(table("ID"), QList<QVariantList>());
+    QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
+}
+
+void ToolbarCommandsTest::deleteAfterAnotherCopyDeleted()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    QVERIFY(RawDatabase(dataFile()).exec("DELETE FROM UserAccount WHERE ID = 2"));
+    selectRow(1);
+    BoxSeen box;
+    AnswerNextBox(&box);
+    click(kDeletePosition);
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}}));
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+}
+
+void ToolbarCommandsTest::deleteWithDataFileRemoved()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QVERIFY(QFile::remove(dataFile()));
+    selectRow(0);
+    BoxSeen confirm;
+    BoxSeen second;
+    // Whatever box might follow the answer is answered too, and noted.
+    AnswerNextBox(&confirm, Answer::Ok, [&] { AnswerNextBox(&second); });
+    click(kDeletePosition);
+    QVERIFY(confirm.shown);
+    QTest::qWait(100);
+    QVERIFY(!second.shown);
+    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
+    QVERIFY(!QFile::exists(dataFile()));
+}
+
+void ToolbarCommandsTest::deleteWithoutSelectionAsksNothing()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QVERIFY(NoModalOpensDuring([&] { click(kDeletePosition); }));
+    QCOMPARE(AccountRowCount(), 1);
+}
+
+void ToolbarCommandsTest::refusedDeleteKeepsTheRow_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("data file that cannot be written")
+        << Obstacle::ReadOnly << "数据文件不能写入，删除失败";
+    QTest::newRow("data file locked by another program")
+        << Obstacle::Locked << "数据文件正被其他程序使用，删除失败";
+}
+
+void ToolbarCommandsTest::refusedDeleteKeepsTheRow()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QString, message);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    QVERIFY(obstruct(obstacle));
+    selectRow(0);
+    BoxSeen confirm;
+    BoxSeen failure;
+    AnswerNextBox(&confirm, Answer::Ok, [&] { AnswerNextBox(&failure); });
+    click(kDeletePosition);
+    QVERIFY(confirm.shown);
+    QVERIFY(failure.shown);
+    QCOMPARE(failure.text, message);
+    QCOMPARE(failure.title, QStringLiteral("提示"));
+    QCOMPARE(failure.icon, QMessageBox::Critical);
+    removeObstacle();
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
+    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void ToolbarCommandsTest::stayOnTopTwice()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    for (const bool expected : {true, false}) {
+        click(kStayOnTopPosition);
+        QCOMPARE(onTop->isChecked(), expected);
+        QCOMPARE(bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint), expected);
+        QVERIFY(m_window->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        // A message box has no owner; over a window on top it must stay on top too, or it
+        // would open hidden beneath it.
+        selectRow(0);
+        BoxSeen box;
+        AnswerNextBox(&box, Answer::Cancel);
+        click(kDeletePosition);
+        QVERIFY(box.shown);
+        QCOMPARE(box.staysOnTop, expected);
+    }
+    // The window still works as before: a selection shows its account.
+    selectRow(0);
+    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("one.example"));
+}
+
+void ToolbarCommandsTest::greyedButtonsNeverReact()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    QVERIFY(NoModalOpensDuring([&] {
+        for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
+            QAction* item = ToolbarAction(position);
+            QVERIFY(!item->isEnabled());
+            QWidget* button = toolbar->widgetForAction(item);
+            QVERIFY(!button->isEnabled());
+            QTest::mouseClick(button, Qt::LeftButton);
+            // Nothing is behind them even when asked directly.
+            RunToolbarCommand(position);
+        }
+    }));
+    QCOMPARE(AccountRowCount(), 1);
+}
+
+QTEST_MAIN(ToolbarCommandsTest)
+#include "tst_toolbarcommands.moc"
