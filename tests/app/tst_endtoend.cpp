@@ -224,7 +224,7 @@ void EndToEndTest::newUserAddsModifiesAndDeletesAccounts()
         if (QTest::currentTestFailed()) {
             // What the screen showed and what the program said are the best clues to what
             // went wrong.
-            const QString shot = QDir::temp().filePath(QStringLiteral("editwindow_endtoend.png"));
+            const QString shot = QDir::temp().filePath(QStringLiteral("app_endtoend.png"));
             if (m_x.saveScreenshot(shot)) {
                 qWarning("The screen at the failure is in %s", qPrintable(shot));
             }
