@@ -17,27 +17,30 @@ void ProgramPathsTest::programDirectory_data()
     QTest::addColumn<QString>("directory");
     QTest::addColumn<QString>("dataFile");
 
-    QTest::newRow("ordinary directory") << "/home/li/memo/account-memo"
-                                        << "/home/li/memo"
-                                        << "/home/li/memo/AccountData.dat";
-    QTest::newRow("file-system root: one separator, never two") << "/account-memo"
-                                                                << ""
-                                                                << "/AccountData.dat";
-    QTest::newRow("multi-byte directory name stays whole")
-        << QStringLiteral("/home/li/帐号 备份/account-memo") << QStringLiteral("/home/li/帐号 备份")
-        << QStringLiteral("/home/li/帐号 备份/AccountData.dat");
-    QTest::newRow("directory name outside the BMP")
-        << QStringLiteral("/srv/\U0001F511/account-memo") << QStringLiteral("/srv/\U0001F511")
-        << QStringLiteral("/srv/\U0001F511/AccountData.dat");
-    QTest::newRow("doubled separator before the file name") << "/opt/memo//account-memo"
-                                                            << "/opt/memo"
-                                                            << "/opt/memo/AccountData.dat";
-    QTest::newRow("separator at the end of the path") << "/opt/memo/"
-                                                      << "/opt/memo"
-                                                      << "/opt/memo/AccountData.dat";
-    QTest::newRow("backslash is an ordinary character here") << "/opt/a\\b/account-memo"
-                                                             << "/opt/a\\b"
-                                                             << "/opt/a\\b/AccountData.dat";
+    const struct
+    {
+        const char* tag;
+        QString executable;
+        QString directory;
+        QString dataFile;
+    } rows[] = {
+        {"ordinary directory", "/home/li/memo/account-memo", "/home/li/memo",
+         "/home/li/memo/AccountData.dat"},
+        {"file-system root: one separator, never two", "/account-memo", "", "/AccountData.dat"},
+        {"multi-byte directory name stays whole", "/home/li/帐号 备份/account-memo",
+         "/home/li/帐号 备份", "/home/li/帐号 备份/AccountData.dat"},
+        {"directory name outside the BMP", "/srv/\U0001F511/account-memo", "/srv/\U0001F511",
+         "/srv/\U0001F511/AccountData.dat"},
+        {"doubled separator before the file name", "/opt/memo//account-memo", "/opt/memo",
+         "/opt/memo/AccountData.dat"},
+        {"separator at the end of the path", "/opt/memo/", "/opt/memo",
+         "/opt/memo/AccountData.dat"},
+        {"backslash is an ordinary character here", "/opt/a\\b/account-memo", "/opt/a\\b",
+         "/opt/a\\b/AccountData.dat"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.executable << row.directory << row.dataFile;
+    }
 }
 
 void ProgramPathsTest::programDirectory()

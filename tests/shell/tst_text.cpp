@@ -32,25 +32,31 @@ void TextOpsTest::trimBlanks_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("absent text") << QString() << QString();
-    QTest::newRow("empty text") << QStringLiteral("") << QString();
-    QTest::newRow("only ascii blanks") << QStringLiteral("   ") << QString();
-    QTest::newRow("only mixed blanks") << (" " + kIdeo + "  " + kIdeo) << QString();
-    QTest::newRow("blanks at both ends") << QStringLiteral("  a b  ") << QStringLiteral("a b");
-    QTest::newRow("inner blanks kept")
-        << (kIdeo + "a " + kIdeo + " b" + kIdeo) << ("a " + kIdeo + " b");
-    QTest::newRow("tab and line breaks at the ends kept")
-        << QStringLiteral("\t a \r\n") << QStringLiteral("\t a \r\n");
-    QTest::newRow("blanks outside tabs go, tabs stay")
-        << QStringLiteral(" \tx\t ") << QStringLiteral("\tx\t");
-    QTest::newRow("ideographic space after a CJK character") << (kCjk + kIdeo) << kCjk;
-    QTest::newRow("no-break space is not a blank")
-        << QStringLiteral("\u00a0x\u00a0") << QStringLiteral("\u00a0x\u00a0");
-    QTest::newRow("character outside the BMP next to blanks") << (" " + kEmoji + kIdeo) << kEmoji;
-    QTest::newRow("lone high surrogate before a blank kept")
-        << (QString(QChar(0xD83D)) + " ") << QString(QChar(0xD83D));
-    QTest::newRow("lone low surrogate after a blank kept")
-        << (" " + QString(QChar(0xDE00))) << QString(QChar(0xDE00));
+    const struct
+    {
+        const char* tag;
+        QString text;
+        QString expected;
+    } rows[] = {
+        {"absent text", QString(), QString()},
+        {"empty text", "", QString()},
+        {"only ascii blanks", "   ", QString()},
+        {"only mixed blanks", " " + kIdeo + "  " + kIdeo, QString()},
+        {"blanks at both ends", "  a b  ", "a b"},
+        {"inner blanks kept", kIdeo + "a " + kIdeo + " b" + kIdeo, "a " + kIdeo + " b"},
+        {"tab and line breaks at the ends kept", "\t a \r\n", "\t a \r\n"},
+        {"blanks outside tabs go, tabs stay", " \tx\t ", "\tx\t"},
+        {"ideographic space after a CJK character", kCjk + kIdeo, kCjk},
+        {"no-break space is not a blank", "\u00a0x\u00a0", "\u00a0x\u00a0"},
+        {"character outside the BMP next to blanks", " " + kEmoji + kIdeo, kEmoji},
+        {"lone high surrogate before a blank kept", QString(QChar(0xD83D)) + " ",
+         QString(QChar(0xD83D))},
+        {"lone low surrogate after a blank kept", " " + QString(QChar(0xDE00)),
+         QString(QChar(0xDE00))},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.text << row.expected;
+    }
 }
 
 void TextOpsTest::trimBlanks()
@@ -69,48 +75,35 @@ void TextOpsTest::replaceAll_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("every occurrence") << "a-b-c"
-                                      << "-"
-                                      << "+"
-                                      << "a+b+c";
-    QTest::newRow("left to right without overlap") << "aaa"
-                                                   << "aa"
-                                                   << "b"
-                                                   << "ba";
-    QTest::newRow("replacement holding the search text is not searched again") << "xax"
-                                                                               << "a"
-                                                                               << "aa"
-                                                                               << "xaax";
-    QTest::newRow("case matters") << "Aa"
-                                  << "a"
-                                  << "b"
-                                  << "Ab";
-    QTest::newRow("empty text") << QString() << "a"
-                                << "b" << QString();
-    QTest::newRow("empty search text") << "abc" << QString() << "x"
-                                       << "abc";
-    QTest::newRow("empty replacement removes") << "a{$X}b"
-                                               << "{$X}" << QString() << "ab";
-    QTest::newRow("search longer than the text") << "ab"
-                                                 << "abc"
-                                                 << "x"
-                                                 << "ab";
-    QTest::newRow("match at the very end") << "abc"
-                                           << "bc"
-                                           << "X"
-                                           << "aX";
-    QTest::newRow("CJK") << (kCjk + kCjk + "a") << kCjk << "b"
-                         << "bba";
-    QTest::newRow("character outside the BMP is replaced whole")
-        << ("a" + kEmoji + "b") << kEmoji << "-"
-        << "a-b";
-    QTest::newRow("no match across the halves of a surrogate pair")
-        << (kEmoji + kEmoji) << (kEmoji.right(1) + kEmoji.left(1)) << "X" << (kEmoji + kEmoji);
-    QTest::newRow("no match that ends inside a surrogate pair")
-        << ("a" + kEmoji) << ("a" + kEmoji.left(1)) << "X" << ("a" + kEmoji);
-    QTest::newRow("lone high surrogate can be searched")
-        << (QString(QChar(0xD83D)) + "a") << QString(QChar(0xD83D)) << "?"
-        << "?a";
+    const struct
+    {
+        const char* tag;
+        QString text;
+        QString search;
+        QString replacement;
+        QString expected;
+    } rows[] = {
+        {"every occurrence", "a-b-c", "-", "+", "a+b+c"},
+        {"left to right without overlap", "aaa", "aa", "b", "ba"},
+        {"replacement holding the search text is not searched again", "xax", "a", "aa", "xaax"},
+        {"case matters", "Aa", "a", "b", "Ab"},
+        {"empty text", QString(), "a", "b", QString()},
+        {"empty search text", "abc", QString(), "x", "abc"},
+        {"empty replacement removes", "a{$X}b", "{$X}", QString(), "ab"},
+        {"search longer than the text", "ab", "abc", "x", "ab"},
+        {"match at the very end", "abc", "bc", "X", "aX"},
+        {"CJK", kCjk + kCjk + "a", kCjk, "b", "bba"},
+        {"character outside the BMP is replaced whole", "a" + kEmoji + "b", kEmoji, "-", "a-b"},
+        {"no match across the halves of a surrogate pair", kEmoji + kEmoji,
+         kEmoji.right(1) + kEmoji.left(1), "X", kEmoji + kEmoji},
+        {"no match that ends inside a surrogate pair", "a" + kEmoji, "a" + kEmoji.left(1), "X",
+         "a" + kEmoji},
+        {"lone high surrogate can be searched", QString(QChar(0xD83D)) + "a",
+         QString(QChar(0xD83D)), "?", "?a"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.text << row.search << row.replacement << row.expected;
+    }
 }
 
 void TextOpsTest::replaceAll()
@@ -144,12 +137,23 @@ void TextOpsTest::dateTimeDayCount_data()
 {
     QTest::addColumn<QDateTime>("local");
     QTest::addColumn<double>("days");
-    QTest::newRow("day zero") << QDateTime(QDate(1899, 12, 30), QTime(0, 0)) << 0.0;
-    QTest::newRow("1900-01-01") << QDateTime(QDate(1900, 1, 1), QTime(0, 0)) << 2.0;
-    QTest::newRow("2000-01-01 noon") << QDateTime(QDate(2000, 1, 1), QTime(12, 0)) << 36526.5;
-    QTest::newRow("six in the morning") << QDateTime(QDate(1900, 1, 1), QTime(6, 0)) << 2.25;
-    QTest::newRow("before day zero counts the time forwards")
-        << QDateTime(QDate(1899, 12, 29), QTime(6, 0)) << -1.25;
+
+    const struct
+    {
+        const char* tag;
+        QDateTime local;
+        double days;
+    } rows[] = {
+        {"day zero", QDateTime(QDate(1899, 12, 30), QTime(0, 0)), 0.0},
+        {"1900-01-01", QDateTime(QDate(1900, 1, 1), QTime(0, 0)), 2.0},
+        {"2000-01-01 noon", QDateTime(QDate(2000, 1, 1), QTime(12, 0)), 36526.5},
+        {"six in the morning", QDateTime(QDate(1900, 1, 1), QTime(6, 0)), 2.25},
+        {"before day zero counts the time forwards", QDateTime(QDate(1899, 12, 29), QTime(6, 0)),
+         -1.25},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.local << row.days;
+    }
 }
 
 void TextOpsTest::dateTimeDayCount()
