@@ -217,206 +217,90 @@ void DetailPageTest::valuesLandEscaped_data()
     const QString nbsp = QStringLiteral("&nbsp;");
     const QString ideo = QStringLiteral("\u3000");
 
-    // Blanks and white space, as the page has always had them.
-    QTest::newRow("blank site gives no-break space")
-        << "WebSite" << QStringLiteral(" ") << nbsp << ""
-        << ""
-        << "";
-    QTest::newRow("blanks-only login gives no-break space in every place")
-        << "LoginURL" << (" " + ideo + " ") << nbsp << "" << nbsp << "";
-    QTest::newRow("blanks-only user name gives no-break space in the copy script too")
-        << "UserName" << (ideo + ideo) << nbsp << nbsp << ""
-        << "";
-    QTest::newRow("inner and outer blanks kept")
-        << "UserPasswd" << (" a" + ideo + "b  ") << (" a" + ideo + "b  ") << (" a" + ideo + "b  ")
-        << ""
-        << "";
-    QTest::newRow("a lone tab is not blank and goes in as the tab") << "UserMail"
-                                                                    << "\t"
-                                                                    << "\t"
-                                                                    << "\t"
-                                                                    << ""
-                                                                    << "";
-    QTest::newRow("line breaks reach the cell unchanged") << "Remark"
-                                                          << "one\r\ntwo\nthree"
-                                                          << "one\r\ntwo\nthree"
-                                                          << ""
-                                                          << ""
-                                                          << "";
-    QTest::newRow("line breaks in a copied value become script escapes") << "UserMobile"
-                                                                         << "1\r\n2"
-                                                                         << "1\r\n2"
-                                                                         << "1\\r\\n2"
-                                                                         << ""
-                                                                         << "";
-    QTest::newRow("CJK and characters beyond the BMP unchanged")
-        << "UserName" << QString::fromUtf8("张三\xF0\x9F\x98\x80")
-        << QString::fromUtf8("张三\xF0\x9F\x98\x80") << QString::fromUtf8("张三\xF0\x9F\x98\x80")
-        << ""
-        << "";
-
-    // Markup and script never become markup or script.
-    QTest::newRow("markup shows as typed") << "Remark"
-                                           << "<b>x</b>"
-                                           << "&lt;b&gt;x&lt;/b&gt;"
-                                           << ""
-                                           << ""
-                                           << "";
-    QTest::newRow("script element shows as typed")
-        << "Protection"
-        << "</td><script>window.ran=1</script>"
-        << "&lt;/td&gt;&lt;script&gt;window.ran=1&lt;/script&gt;"
-        << ""
-        << ""
-        << "";
-    QTest::newRow("image with handler shows as typed") << "WebSite"
-                                                       << "<img src=x onerror=alert(1)>"
-                                                       << "&lt;img src=x onerror=alert(1)&gt;"
-                                                       << ""
-                                                       << ""
-                                                       << "";
-    QTest::newRow("ampersand and a typed character reference") << "Remark"
-                                                               << "a&b &nbsp;"
-                                                               << "a&amp;b &amp;nbsp;"
-                                                               << ""
-                                                               << ""
-                                                               << "";
-    QTest::newRow("quotes and apostrophes in a copied value") << "UserPasswd"
-                                                              << "it's \"q\""
-                                                              << "it&#39;s &quot;q&quot;"
-                                                              << "it\\&#39;s \\&quot;q\\&quot;"
-                                                              << ""
-                                                              << "";
-    QTest::newRow("apostrophe that would end the copy argument early")
-        << "UserName"
-        << "');alert(1);('"
-        << "&#39;);alert(1);(&#39;"
-        << "\\&#39;);alert(1);(\\&#39;"
-        << ""
-        << "";
-    QTest::newRow("backslashes in a copied value") << "UserPasswd"
-                                                   << "a\\b\\"
-                                                   << "a\\b\\"
-                                                   << "a\\\\b\\\\"
-                                                   << ""
-                                                   << "";
-    QTest::newRow("script end tag in a copied value") << "UserMail"
-                                                      << "</script>"
-                                                      << "&lt;/script&gt;"
-                                                      << "&lt;/script&gt;"
-                                                      << ""
-                                                      << "";
-    QTest::newRow("script line separators in a copied value") << "UserMobile"
-                                                              << "a\u2028b\u2029c"
-                                                              << "a\u2028b\u2029c"
-                                                              << "a\\u2028b\\u2029c"
-                                                              << ""
-                                                              << "";
-    QTest::newRow("control character in a copied value") << "UserName"
-                                                         << "a\x01z"
-                                                         << "a\x01z"
-                                                         << "a\\u0001z"
-                                                         << ""
-                                                         << "";
-
-    // No value turns into a placeholder, whatever step it is filled in.
-    QTest::newRow("later placeholder in the site stays as typed") << "WebSite"
-                                                                  << "{$UserPasswd}"
-                                                                  << "{&#36;UserPasswd}"
-                                                                  << ""
-                                                                  << ""
-                                                                  << "";
-    QTest::newRow("later placeholder in a copied value stays as typed") << "UserName"
-                                                                        << "{$Remark}"
-                                                                        << "{&#36;Remark}"
-                                                                        << "{&#36;Remark}"
-                                                                        << ""
-                                                                        << "";
-    QTest::newRow("earlier placeholder stays as typed") << "Remark"
-                                                        << "{$WebSite}"
-                                                        << "{&#36;WebSite}"
-                                                        << ""
-                                                        << ""
-                                                        << "";
-    QTest::newRow("placeholder in other letter case stays as typed") << "Protection"
-                                                                     << "{$remark}{$REMARK}"
-                                                                     << "{&#36;remark}{&#36;REMARK}"
-                                                                     << ""
-                                                                     << ""
-                                                                     << "";
-
-    // The login link holds only an address that opens in the browser.
-    QTest::newRow("http address as given") << "LoginURL"
-                                           << "http://example.com/login"
-                                           << "http://example.com/login"
-                                           << ""
-                                           << "http://example.com/login"
-                                           << "";
-    QTest::newRow("https address with a query") << "LoginURL"
-                                                << "https://example.com/login?a=1&b=2"
-                                                << "https://example.com/login?a=1&amp;b=2"
-                                                << ""
-                                                << "https://example.com/login?a=1&amp;b=2"
-                                                << "";
-    QTest::newRow("address without scheme opens as http") << "LoginURL"
-                                                          << "www.example.com/login"
-                                                          << "www.example.com/login"
-                                                          << ""
-                                                          << "http://www.example.com/login"
-                                                          << "";
-    QTest::newRow("javascript address gets no script link") << "LoginURL"
-                                                            << "javascript:alert(1)"
-                                                            << "javascript:alert(1)"
-                                                            << ""
-                                                            << "#"
-                                                            << "";
-    QTest::newRow("javascript address in other case and with blanks")
-        << "LoginURL"
-        << " JavaScript:alert('x') "
-        << " JavaScript:alert(&#39;x&#39;) "
-        << ""
-        << "#"
-        << "";
-    QTest::newRow("javascript address split by a tab") << "LoginURL"
-                                                       << "java\tscript:alert(1)"
-                                                       << "java\tscript:alert(1)"
-                                                       << ""
-                                                       << "#"
-                                                       << "";
-    QTest::newRow("file address gets no link") << "LoginURL"
-                                               << "file:///etc/passwd"
-                                               << "file:///etc/passwd"
-                                               << ""
-                                               << "#"
-                                               << "";
-    QTest::newRow("data address gets no link")
-        << "LoginURL"
-        << "data:text/html,<script>alert(1)</script>"
-        << "data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;"
-        << ""
-        << "#"
-        << "";
-    QTest::newRow("address with quotes cannot leave its attribute")
-        << "LoginURL"
-        << "http://example.com/\"onmouseover=\"alert(1)"
-        << "http://example.com/&quot;onmouseover=&quot;alert(1)"
-        << ""
-        << "http://example.com/%22onmouseover=%22alert(1)"
-        << "";
-    QTest::newRow("address starting with a digit keeps the tooltip's line break")
-        << "LoginURL"
-        << "163.com/login"
-        << "163.com/login"
-        << ""
-        << "http://163.com/login"
-        << "&#49;63.com/login";
-    QTest::newRow("address starting with a semicolon keeps it after the tooltip's line break")
-        << "LoginURL"
-        << ";jsessionid=1"
-        << ";jsessionid=1"
-        << ""
-        << "#"
-        << "&#59;jsessionid=1";
+    const struct
+    {
+        const char* tag;
+        QString field;
+        QString value;
+        QString text;
+        QString script;
+        QString href;
+        QString title;
+    } rows[] = {
+        // Blanks and white space, as the page has always had them.
+        {"blank site gives no-break space", "WebSite", " ", nbsp, "", "", ""},
+        {"blanks-only login gives no-break space in every place", "LoginURL", " " + ideo + " ",
+         nbsp, "", nbsp, ""},
+        {"blanks-only user name gives no-break space in the copy script too", "UserName",
+         ideo + ideo, nbsp, nbsp, "", ""},
+        {"inner and outer blanks kept", "UserPasswd", " a" + ideo + "b  ", " a" + ideo + "b  ",
+         " a" + ideo + "b  ", "", ""},
+        {"a lone tab is not blank and goes in as the tab", "UserMail", "\t", "\t", "\t", "", ""},
+        {"line breaks reach the cell unchanged", "Remark", "one\r\ntwo\nthree", "one\r\ntwo\nthree",
+         "", "", ""},
+        {"line breaks in a copied value become script escapes", "UserMobile", "1\r\n2", "1\r\n2",
+         "1\\r\\n2", "", ""},
+        {"CJK and characters beyond the BMP unchanged", "UserName",
+         QString::fromUtf8("张三\xF0\x9F\x98\x80"), QString::fromUtf8("张三\xF0\x9F\x98\x80"),
+         QString::fromUtf8("张三\xF0\x9F\x98\x80"), "", ""},
+        // Markup and script never become markup or script.
+        {"markup shows as typed", "Remark", "<b>x</b>", "&lt;b&gt;x&lt;/b&gt;", "", "", ""},
+        {"script element shows as typed", "Protection", "</td><script>window.ran=1</script>",
+         "&lt;/td&gt;&lt;script&gt;window.ran=1&lt;/script&gt;", "", "", ""},
+        {"image with handler shows as typed", "WebSite", "<img src=x onerror=alert(1)>",
+         "&lt;img src=x onerror=alert(1)&gt;", "", "", ""},
+        {"ampersand and a typed character reference", "Remark", "a&b &nbsp;", "a&amp;b &amp;nbsp;",
+         "", "", ""},
+        {"quotes and apostrophes in a copied value", "UserPasswd", "it's \"q\"",
+         "it&#39;s &quot;q&quot;", "it\\&#39;s \\&quot;q\\&quot;", "", ""},
+        {"apostrophe that would end the copy argument early", "UserName", "');alert(1);('",
+         "&#39;);alert(1);(&#39;", "\\&#39;);alert(1);(\\&#39;", "", ""},
+        {"backslashes in a copied value", "UserPasswd", "a\\b\\", "a\\b\\", "a\\\\b\\\\", "", ""},
+        {"script end tag in a copied value", "UserMail", "</script>", "&lt;/script&gt;",
+         "&lt;/script&gt;", "", ""},
+        {"script line separators in a copied value", "UserMobile", "a\u2028b\u2029c",
+         "a\u2028b\u2029c", "a\\u2028b\\u2029c", "", ""},
+        {"control character in a copied value", "UserName", "a\x01z", "a\x01z", "a\\u0001z", "",
+         ""},
+        // No value turns into a placeholder, whatever step it is filled in.
+        {"later placeholder in the site stays as typed", "WebSite", "{$UserPasswd}",
+         "{&#36;UserPasswd}", "", "", ""},
+        {"later placeholder in a copied value stays as typed", "UserName", "{$Remark}",
+         "{&#36;Remark}", "{&#36;Remark}", "", ""},
+        {"earlier placeholder stays as typed", "Remark", "{$WebSite}", "{&#36;WebSite}", "", "",
+         ""},
+        {"placeholder in other letter case stays as typed", "Protection", "{$remark}{$REMARK}",
+         "{&#36;remark}{&#36;REMARK}", "", "", ""},
+        // The login link holds only an address that opens in the browser.
+        {"http address as given", "LoginURL", "http://example.com/login",
+         "http://example.com/login", "", "http://example.com/login", ""},
+        {"https address with a query", "LoginURL", "https://example.com/login?a=1&b=2",
+         "https://example.com/login?a=1&amp;b=2", "", "https://example.com/login?a=1&amp;b=2", ""},
+        {"address without scheme opens as http", "LoginURL", "www.example.com/login",
+         "www.example.com/login", "", "http://www.example.com/login", ""},
+        {"javascript address gets no script link", "LoginURL", "javascript:alert(1)",
+         "javascript:alert(1)", "", "#", ""},
+        {"javascript address in other case and with blanks", "LoginURL", " JavaScript:alert('x') ",
+         " JavaScript:alert(&#39;x&#39;) ", "", "#", ""},
+        {"javascript address split by a tab", "LoginURL", "java\tscript:alert(1)",
+         "java\tscript:alert(1)", "", "#", ""},
+        {"file address gets no link", "LoginURL", "file:///etc/passwd", "file:///etc/passwd", "",
+         "#", ""},
+        {"data address gets no link", "LoginURL", "data:text/html,<script>alert(1)</script>",
+         "data:text/html,&lt;script&gt;alert(1)&lt;/script&gt;", "", "#", ""},
+        {"address with quotes cannot leave its attribute", "LoginURL",
+         "http://example.com/\"onmouseover=\"alert(1)",
+         "http://example.com/&quot;onmouseover=&quot;alert(1)", "",
+         "http://example.com/%22onmouseover=%22alert(1)", ""},
+        {"address starting with a digit keeps the tooltip's line break", "LoginURL",
+         "163.com/login", "163.com/login", "", "http://163.com/login", "&#49;63.com/login"},
+        {"address starting with a semicolon keeps it after the tooltip's line break", "LoginURL",
+         ";jsessionid=1", ";jsessionid=1", "", "#", "&#59;jsessionid=1"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.field << row.value << row.text << row.script << row.href
+                               << row.title;
+    }
 }
 
 void DetailPageTest::valuesLandEscaped()
@@ -442,25 +326,25 @@ void DetailPageTest::fillPlaceholder_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("every occurrence, left to right") << "<p>{$A}</p>{$A}{$A}"
-                                                     << "v"
-                                                     << "<p>v</p>vv";
-    QTest::newRow("other letter case is not the placeholder") << "{$a}{$A}"
-                                                              << "v"
-                                                              << "{$a}v";
-    QTest::newRow("page text around the placeholder untouched") << "<a href=\"x\">&amp;{$A}</a>"
-                                                                << "<"
-                                                                << "<a href=\"x\">&amp;&lt;</a>";
-    QTest::newRow("blank value") << "[{$A}]" << QStringLiteral(" \u3000") << "[&nbsp;]";
-    QTest::newRow("empty value") << "[{$A}]"
-                                 << ""
-                                 << "[&nbsp;]";
-    QTest::newRow("no occurrence") << "nothing here"
-                                   << "v"
-                                   << "nothing here";
-    QTest::newRow("value holding the placeholder itself") << "{$A}|{$A}"
-                                                          << "{$A}"
-                                                          << "{&#36;A}|{&#36;A}";
+    const struct
+    {
+        const char* tag;
+        QString page;
+        QString value;
+        QString expected;
+    } rows[] = {
+        {"every occurrence, left to right", "<p>{$A}</p>{$A}{$A}", "v", "<p>v</p>vv"},
+        {"other letter case is not the placeholder", "{$a}{$A}", "v", "{$a}v"},
+        {"page text around the placeholder untouched", "<a href=\"x\">&amp;{$A}</a>", "<",
+         "<a href=\"x\">&amp;&lt;</a>"},
+        {"blank value", "[{$A}]", " \u3000", "[&nbsp;]"},
+        {"empty value", "[{$A}]", "", "[&nbsp;]"},
+        {"no occurrence", "nothing here", "v", "nothing here"},
+        {"value holding the placeholder itself", "{$A}|{$A}", "{$A}", "{&#36;A}|{&#36;A}"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.page << row.value << row.expected;
+    }
 }
 
 void DetailPageTest::fillPlaceholder()
@@ -488,32 +372,38 @@ void DetailPageTest::loginLinkTarget_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QUrl>("expected");
 
-    QTest::newRow("http as given")
-        << "http://example.com/login" << QUrl("http://example.com/login");
-    QTest::newRow("https as given")
-        << "https://example.com/a?b=1" << QUrl("https://example.com/a?b=1");
-    QTest::newRow("scheme in capitals") << "HTTPS://example.com/x" << QUrl("https://example.com/x");
-    QTest::newRow("surrounding white space ignored")
-        << QStringLiteral(" \u3000http://example.com/x\t") << QUrl("http://example.com/x");
-    QTest::newRow("no scheme opens as http")
-        << "www.example.com/login" << QUrl("http://www.example.com/login");
-    QTest::newRow("host and port without scheme")
-        << "example.com:8080/login" << QUrl("http://example.com:8080/login");
-    QTest::newRow("CJK host without scheme")
-        << "中文.example/登录" << QUrl("http://中文.example/登录");
-    QTest::newRow("javascript") << "javascript:alert(1)" << QUrl();
-    QTest::newRow("javascript in capitals") << "JAVASCRIPT:alert(1)" << QUrl();
-    QTest::newRow("javascript split by line breaks") << "java\r\nscript:alert(1)" << QUrl();
-    QTest::newRow("vbscript") << "vbscript:msgbox(1)" << QUrl();
-    QTest::newRow("file") << "file:///etc/passwd" << QUrl();
-    QTest::newRow("data") << "data:text/html,x" << QUrl();
-    QTest::newRow("about") << "about:blank" << QUrl();
-    QTest::newRow("ftp") << "ftp://example.com/" << QUrl();
-    QTest::newRow("mailto") << "mailto:a@example.com" << QUrl();
-    QTest::newRow("absolute path") << "/etc/passwd" << QUrl();
-    QTest::newRow("http without host") << "http://" << QUrl();
-    QTest::newRow("empty") << "" << QUrl();
-    QTest::newRow("blanks only") << QStringLiteral(" \u3000 ") << QUrl();
+    const struct
+    {
+        const char* tag;
+        QString address;
+        QUrl expected;
+    } rows[] = {
+        {"http as given", "http://example.com/login", QUrl("http://example.com/login")},
+        {"https as given", "https://example.com/a?b=1", QUrl("https://example.com/a?b=1")},
+        {"scheme in capitals", "HTTPS://example.com/x", QUrl("https://example.com/x")},
+        {"surrounding white space ignored", " \u3000http://example.com/x\t",
+         QUrl("http://example.com/x")},
+        {"no scheme opens as http", "www.example.com/login", QUrl("http://www.example.com/login")},
+        {"host and port without scheme", "example.com:8080/login",
+         QUrl("http://example.com:8080/login")},
+        {"CJK host without scheme", "中文.example/登录", QUrl("http://中文.example/登录")},
+        {"javascript", "javascript:alert(1)", QUrl()},
+        {"javascript in capitals", "JAVASCRIPT:alert(1)", QUrl()},
+        {"javascript split by line breaks", "java\r\nscript:alert(1)", QUrl()},
+        {"vbscript", "vbscript:msgbox(1)", QUrl()},
+        {"file", "file:///etc/passwd", QUrl()},
+        {"data", "data:text/html,x", QUrl()},
+        {"about", "about:blank", QUrl()},
+        {"ftp", "ftp://example.com/", QUrl()},
+        {"mailto", "mailto:a@example.com", QUrl()},
+        {"absolute path", "/etc/passwd", QUrl()},
+        {"http without host", "http://", QUrl()},
+        {"empty", "", QUrl()},
+        {"blanks only", " \u3000 ", QUrl()},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.address << row.expected;
+    }
 }
 
 void DetailPageTest::loginLinkTarget()
@@ -533,22 +423,26 @@ void DetailPageTest::scriptStringLiteral_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("empty") << ""
-                           << "\"\"";
-    QTest::newRow("quotes and backslashes") << "a\"b\\c'd"
-                                            << "\"a\\\"b\\\\c'd\"";
-    QTest::newRow("line breaks") << "a\r\nb"
-                                 << "\"a\\r\\nb\"";
-    QTest::newRow("tab and other controls") << "\t\x01"
-                                            << "\"\\u0009\\u0001\"";
-    QTest::newRow("line and paragraph separators") << "\u2028\u2029"
-                                                   << "\"\\u2028\\u2029\"";
-    QTest::newRow("script end tag kept") << "</script>"
-                                         << "\"</script>\"";
-    QTest::newRow("CJK and a pair kept")
-        << QString::fromUtf8("中\xF0\x9F\x98\x80") << QString::fromUtf8("\"中\xF0\x9F\x98\x80\"");
-    QTest::newRow("lone surrogates escaped")
-        << (QString(QChar(0xD83D)) + u'x' + QChar(0xDE00)) << "\"\\ud83dx\\ude00\"";
+    const struct
+    {
+        const char* tag;
+        QString text;
+        QString expected;
+    } rows[] = {
+        {"empty", "", "\"\""},
+        {"quotes and backslashes", "a\"b\\c'd", "\"a\\\"b\\\\c'd\""},
+        {"line breaks", "a\r\nb", "\"a\\r\\nb\""},
+        {"tab and other controls", "\t\x01", "\"\\u0009\\u0001\""},
+        {"line and paragraph separators", "\u2028\u2029", "\"\\u2028\\u2029\""},
+        {"script end tag kept", "</script>", "\"</script>\""},
+        {"CJK and a pair kept", QString::fromUtf8("中\xF0\x9F\x98\x80"),
+         QString::fromUtf8("\"中\xF0\x9F\x98\x80\"")},
+        {"lone surrogates escaped", QString(QChar(0xD83D)) + u'x' + QChar(0xDE00),
+         "\"\\ud83dx\\ude00\""},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.text << row.expected;
+    }
 }
 
 void DetailPageTest::scriptStringLiteral()

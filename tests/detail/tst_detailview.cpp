@@ -322,15 +322,23 @@ void DetailViewTest::loginLinkOpensOnlyWebAddresses_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QUrl>("opened");
 
-    QTest::newRow("http") << "http://example.com/login" << QUrl("http://example.com/login");
-    QTest::newRow("https") << "https://example.com/login?a=1&b=2"
-                           << QUrl("https://example.com/login?a=1&b=2");
-    QTest::newRow("no scheme opens as http")
-        << "www.example.com/login" << QUrl("http://www.example.com/login");
-    QTest::newRow("javascript") << "javascript:window.ranLink=1" << QUrl();
-    QTest::newRow("file") << "file:///etc/passwd" << QUrl();
-    QTest::newRow("data") << "data:text/html,<b>x</b>" << QUrl();
-    QTest::newRow("about") << "about:blank" << QUrl();
+    const struct
+    {
+        const char* tag;
+        QString address;
+        QUrl opened;
+    } rows[] = {
+        {"http", "http://example.com/login", QUrl("http://example.com/login")},
+        {"https", "https://example.com/login?a=1&b=2", QUrl("https://example.com/login?a=1&b=2")},
+        {"no scheme opens as http", "www.example.com/login", QUrl("http://www.example.com/login")},
+        {"javascript", "javascript:window.ranLink=1", QUrl()},
+        {"file", "file:///etc/passwd", QUrl()},
+        {"data", "data:text/html,<b>x</b>", QUrl()},
+        {"about", "about:blank", QUrl()},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.address << row.opened;
+    }
 }
 
 void DetailViewTest::loginLinkOpensOnlyWebAddresses()
