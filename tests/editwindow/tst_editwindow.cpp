@@ -415,19 +415,28 @@ void EditWindowTest::requiredFields_data()
     QTest::addColumn<bool>("message");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("all four empty: message, then the site")
-        << QStringList{"", "", "", ""} << true << "WebSiteBox";
-    QTest::newRow("site typed, login address empty: message, then the login address")
-        << QStringList{"a.example", "", "u", "p"} << true << "LoginURLBox";
-    QTest::newRow("password empty: message, then the password")
-        << QStringList{"a.example", "https://a.example", "u", ""} << true << "UserPasswdBox";
-    QTest::newRow("login address of ASCII blanks: no message, the login address")
-        << QStringList{"a.example", "   ", "u", "p"} << false << "LoginURLBox";
-    QTest::newRow("user name of ideographic blanks: no message, the user name")
-        << QStringList{"a.example", "https://a.example", "\u3000\u3000", "p"} << false
-        << "UserNameBox";
-    QTest::newRow("empty password after a blank site: message, then the site")
-        << QStringList{" ", "https://a.example", "u", ""} << true << "WebSiteBox";
+    const struct
+    {
+        const char* tag;
+        QStringList typed;
+        bool message;
+        QString focus;
+    } rows[] = {
+        {"all four empty: message, then the site", QStringList{"", "", "", ""}, true, "WebSiteBox"},
+        {"site typed, login address empty: message, then the login address",
+         QStringList{"a.example", "", "u", "p"}, true, "LoginURLBox"},
+        {"password empty: message, then the password",
+         QStringList{"a.example", "https://a.example", "u", ""}, true, "UserPasswdBox"},
+        {"login address of ASCII blanks: no message, the login address",
+         QStringList{"a.example", "   ", "u", "p"}, false, "LoginURLBox"},
+        {"user name of ideographic blanks: no message, the user name",
+         QStringList{"a.example", "https://a.example", "\u3000\u3000", "p"}, false, "UserNameBox"},
+        {"empty password after a blank site: message, then the site",
+         QStringList{" ", "https://a.example", "u", ""}, true, "WebSiteBox"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.typed << row.message << row.focus;
+    }
 }
 
 void EditWindowTest::requiredFields()
@@ -630,14 +639,23 @@ void EditWindowTest::tooLongTextIsNamedAndNothingIsLost_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("user name of 51 characters")
-        << "UserNameBox" << QString(51, u'x') << "帐号名称 最多 50 个字符";
-    QTest::newRow("password of 51 characters")
-        << "UserPasswdBox" << QString(51, u'p') << "登录密码 最多 50 个字符";
-    QTest::newRow("site of 256 CJK characters")
-        << "WebSiteBox" << QString(256, u'网') << "所属网站 最多 255 个字符";
-    QTest::newRow("mobile of 51 characters")
-        << "UserMobileBox" << QString(51, u'1') << "绑定手机 最多 50 个字符";
+    const struct
+    {
+        const char* tag;
+        QString field;
+        QString text;
+        QString message;
+    } rows[] = {
+        {"user name of 51 characters", "UserNameBox", QString(51, u'x'), "帐号名称 最多 50 个字符"},
+        {"password of 51 characters", "UserPasswdBox", QString(51, u'p'),
+         "登录密码 最多 50 个字符"},
+        {"site of 256 CJK characters", "WebSiteBox", QString(256, u'网'),
+         "所属网站 最多 255 个字符"},
+        {"mobile of 51 characters", "UserMobileBox", QString(51, u'1'), "绑定手机 最多 50 个字符"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.field << row.text << row.message;
+    }
 }
 
 void EditWindowTest::tooLongTextIsNamedAndNothingIsLost()
@@ -674,11 +692,20 @@ void EditWindowTest::refusedSaveKeepsTheWindow_data()
     QTest::addColumn<Obstacle>("obstacle");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("data file that is not ours") << Obstacle::ForeignFile << "打开数据库失败";
-    QTest::newRow("data file that cannot be written")
-        << Obstacle::ReadOnly << "数据文件不能写入，保存失败";
-    QTest::newRow("data file locked by another program")
-        << Obstacle::Locked << "数据文件正被其他程序使用，保存失败";
+    const struct
+    {
+        const char* tag;
+        Obstacle obstacle;
+        QString message;
+    } rows[] = {
+        {"data file that is not ours", Obstacle::ForeignFile, "打开数据库失败"},
+        {"data file that cannot be written", Obstacle::ReadOnly, "数据文件不能写入，保存失败"},
+        {"data file locked by another program", Obstacle::Locked,
+         "数据文件正被其他程序使用，保存失败"},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.obstacle << row.message;
+    }
 }
 
 void EditWindowTest::refusedSaveKeepsTheWindow()

@@ -127,18 +127,32 @@ void MainWindowTest::layoutArithmetic_data()
     const auto input = [](int clientWidth, int statusHeight) {
         return MainLayoutInput{clientWidth, 28, 352, statusHeight, QSize(144, 14), QSize(128, 14)};
     };
-    QTest::newRow("designed window, odd width leaves 9 pixels on the right")
-        << input(479, 20) << QRect(8, 33, 227, 311) << QRect(243, 33, 227, 311)
-        << QList<int>{197, 149, 133} << QPoint(200, 3) << QPoint(348, 3);
-    QTest::newRow("even width leaves 8 pixels on the right")
-        << input(480, 20) << QRect(8, 33, 228, 311) << QRect(244, 33, 228, 311)
-        << QList<int>{198, 149, 133} << QPoint(201, 3) << QPoint(349, 3);
-    QTest::newRow("status bar one pixel lower than the links puts them at top 0")
-        << input(479, 13) << QRect(8, 33, 227, 311) << QRect(243, 33, 227, 311)
-        << QList<int>{197, 149, 133} << QPoint(200, 0) << QPoint(348, 0);
-    QTest::newRow("negative halves truncate toward zero")
-        << input(1, 11) << QRect(8, 33, -11, 311) << QRect(5, 33, -11, 311)
-        << QList<int>{-281, 149, 133} << QPoint(-278, -1) << QPoint(-130, -1);
+
+    const struct
+    {
+        const char* tag;
+        MainLayoutInput input;
+        QRect accountList;
+        QRect detailView;
+        QList<int> parts;
+        QPoint webLink;
+        QPoint idLink;
+    } rows[] = {
+        {"designed window, odd width leaves 9 pixels on the right", input(479, 20),
+         QRect(8, 33, 227, 311), QRect(243, 33, 227, 311), QList<int>{197, 149, 133},
+         QPoint(200, 3), QPoint(348, 3)},
+        {"even width leaves 8 pixels on the right", input(480, 20), QRect(8, 33, 228, 311),
+         QRect(244, 33, 228, 311), QList<int>{198, 149, 133}, QPoint(201, 3), QPoint(349, 3)},
+        {"status bar one pixel lower than the links puts them at top 0", input(479, 13),
+         QRect(8, 33, 227, 311), QRect(243, 33, 227, 311), QList<int>{197, 149, 133},
+         QPoint(200, 0), QPoint(348, 0)},
+        {"negative halves truncate toward zero", input(1, 11), QRect(8, 33, -11, 311),
+         QRect(5, 33, -11, 311), QList<int>{-281, 149, 133}, QPoint(-278, -1), QPoint(-130, -1)},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.input << row.accountList << row.detailView << row.parts
+                               << row.webLink << row.idLink;
+    }
 }
 
 void MainWindowTest::layoutArithmetic()
@@ -184,20 +198,28 @@ void MainWindowTest::toolbarItems_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<bool>("checkable");
 
-    QTest::newRow("add") << kAddPosition << "添加"
-                         << "AddAction" << true << false;
-    QTest::newRow("modify") << kModifyPosition << "修改"
-                            << "ModifyAction" << true << false;
-    QTest::newRow("delete") << kDeletePosition << "删除"
-                            << "DeleteAction" << true << false;
-    QTest::newRow("backup greyed") << kBackupPosition << "备份"
-                                   << "BackupAction" << false << false;
-    QTest::newRow("restore greyed") << kRestorePosition << "恢复"
-                                    << "RestoreAction" << false << false;
-    QTest::newRow("settings greyed") << kSettingsPosition << "设置"
-                                     << "SettingsAction" << false << false;
-    QTest::newRow("stay on top is a check button") << kStayOnTopPosition << "置顶"
-                                                   << "StayOnTopAction" << true << true;
+    const struct
+    {
+        const char* tag;
+        int position;
+        QString text;
+        QString name;
+        bool enabled;
+        bool checkable;
+    } rows[] = {
+        {"add", kAddPosition, "添加", "AddAction", true, false},
+        {"modify", kModifyPosition, "修改", "ModifyAction", true, false},
+        {"delete", kDeletePosition, "删除", "DeleteAction", true, false},
+        {"backup greyed", kBackupPosition, "备份", "BackupAction", false, false},
+        {"restore greyed", kRestorePosition, "恢复", "RestoreAction", false, false},
+        {"settings greyed", kSettingsPosition, "设置", "SettingsAction", false, false},
+        {"stay on top is a check button", kStayOnTopPosition, "置顶", "StayOnTopAction", true,
+         true},
+    };
+    for (const auto& row : rows) {
+        QTest::newRow(row.tag) << row.position << row.text << row.name << row.enabled
+                               << row.checkable;
+    }
 }
 
 void MainWindowTest::toolbarItems()
