@@ -2,7 +2,7 @@
 // data files and a real web view. The window and its message boxes are answered from timer
 // callbacks while they are open.
 
-#include "DataFile.h"
+#include "DataFileWriter.h"
 #include "detail/DetailView.h"
 #include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"

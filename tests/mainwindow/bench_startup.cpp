@@ -4,7 +4,7 @@
 // polled with xdotool until its window is mapped. Also the time from a key press in the list to
 // the selected account's page, in this process.
 
-#include "DataFile.h"
+#include "DataFileWriter.h"
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"

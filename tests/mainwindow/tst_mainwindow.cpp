@@ -1,7 +1,7 @@
 // The main window against real data files and a real web view: its controls, the account list
 // and its count, what the detail pane shows for the selection, and the layout.
 
-#include "DataFile.h"
+#include "DataFileWriter.h"
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"

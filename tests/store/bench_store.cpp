@@ -1,5 +1,5 @@
 // How fast the store reads and writes data files of 1 000 to 100 000 accounts.
-#include "DataFile.h"
+#include "DataFileWriter.h"
 #include "SampleAccount.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"

@@ -2,7 +2,7 @@
 // own, the main window over the data file there, and what the tests look at in it.
 #pragma once
 
-#include "DataFile.h"
+#include "DataFileWriter.h"
 #include "RawDatabase.h"
 
 #include <QList>

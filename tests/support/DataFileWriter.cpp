@@ -1,5 +1,5 @@
 // Writing data files for tests: accounts through a second connection, or a foreign file.
-#include "DataFile.h"
+#include "DataFileWriter.h"
 
 #include "RawDatabase.h"
 #include "shell/ProgramState.h"
