@@ -689,23 +689,12 @@ void EditWindowTest::tooLongTextIsNamedAndNothingIsLost()
 
 void EditWindowTest::refusedSaveKeepsTheWindow_data()
 {
-    QTest::addColumn<Obstacle>("obstacle");
-    QTest::addColumn<QString>("message");
-
-    const struct
-    {
-        const char* tag;
-        Obstacle obstacle;
-        QString message;
-    } rows[] = {
+    AddObstacleRows({
         {"data file that is not ours", Obstacle::ForeignFile, "打开数据库失败"},
         {"data file that cannot be written", Obstacle::ReadOnly, "数据文件不能写入，保存失败"},
         {"data file locked by another program", Obstacle::Locked,
          "数据文件正被其他程序使用，保存失败"},
-    };
-    for (const auto& row : rows) {
-        QTest::newRow(row.tag) << row.obstacle << row.message;
-    }
+    });
 }
 
 void EditWindowTest::refusedSaveKeepsTheWindow()

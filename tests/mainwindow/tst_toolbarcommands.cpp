@@ -147,22 +147,11 @@ void ToolbarCommandsTest::deleteWithoutSelectionAsksNothing()
 
 void ToolbarCommandsTest::refusedDeleteKeepsTheRow_data()
 {
-    QTest::addColumn<Obstacle>("obstacle");
-    QTest::addColumn<QString>("message");
-
-    const struct
-    {
-        const char* tag;
-        Obstacle obstacle;
-        QString message;
-    } rows[] = {
+    AddObstacleRows({
         {"data file that cannot be written", Obstacle::ReadOnly, "数据文件不能写入，删除失败"},
         {"data file locked by another program", Obstacle::Locked,
          "数据文件正被其他程序使用，删除失败"},
-    };
-    for (const auto& row : rows) {
-        QTest::newRow(row.tag) << row.obstacle << row.message;
-    }
+    });
 }
 
 void ToolbarCommandsTest::refusedDeleteKeepsTheRow()

@@ -16,6 +16,15 @@
 #include <QTableView>
 #include <QTest>
 
+void AddObstacleRows(const QList<ObstacleRow>& rows)
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QString>("message");
+    for (const ObstacleRow& row : rows) {
+        QTest::newRow(row.tag) << row.obstacle << row.message;
+    }
+}
+
 void MainWindowFixture::setUpWindowTest()
 {
     m_dir = std::make_unique<QTemporaryDir>();

@@ -22,6 +22,18 @@ enum class Obstacle {
     Locked,      // another program holds the data file locked
 };
 
+// A data row of a test of a refused save or delete: what stands in the way, and the message
+// that names it.
+struct ObstacleRow
+{
+    const char* tag;
+    Obstacle obstacle;
+    QString message;
+};
+
+// Adds the columns "obstacle" and "message", and a data row for each of `rows`.
+void AddObstacleRows(const QList<ObstacleRow>& rows);
+
 // A test class derives from this beside QObject and calls setUpWindowTest() from its init()
 // and tearDownWindowTest() from its cleanup().
 class MainWindowFixture
