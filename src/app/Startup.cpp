@@ -3,12 +3,13 @@
 
 #include "detail/DetailView.h"
 #include "mainwindow/MainWindow.h"
+#include "shell/ProgramIcon.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
+#include "shell/QtTranslation.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QMainWindow>
 #include <QMessageBox>
 
@@ -50,7 +51,10 @@ int RunProgram(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("account-memo"));
     QApplication::setApplicationVersion(QStringLiteral(MEMO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("account-memo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/account-memo.png")));
+    QApplication::setWindowIcon(ProgramIcon());
+    // Before any window exists, so that every text Qt shows is Chinese from the start. Without
+    // Qt's translation the program runs all the same, with the texts it sets itself.
+    InstallChineseQtTexts(&app);
 
     try {
         ProgramDirectory = ReadProgramDirectory();

@@ -7,18 +7,17 @@
 #include "shell/MessageBoxes.h"
 #include "shell/ProgramState.h"
 #include "shell/TextOps.h"
+#include "shell/WindowPlacement.h"
 #include "store/Store.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTextDocument>
 
 #include <limits>
@@ -277,11 +276,7 @@ QDialog* CreateEditWindow(QWidget* owner)
     QObject::connect(editWindow.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
     QObject::connect(editWindow.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    CentreOnScreen(window);
     return window;
 }
 
