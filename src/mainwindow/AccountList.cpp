@@ -92,14 +92,19 @@ bool OnListViewportEvent(QObject*, QEvent* event)
     return false;
 }
 
+// Every row is one line high: the view then never measures a row's contents.
+void FitRowHeight(QTableView* list)
+{
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+}
+
 void SetUpColumns(QTableView* list)
 {
-    // Every row is one line high: the view then never measures a row's contents.
     QHeaderView* rows = list->verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    rows->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    FitRowHeight(list);
 
     QHeaderView* columns = list->horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -142,6 +147,19 @@ void ShowSelectedAccount()
     ShowAccountDetails(view, record);
 }
 
+// A new desktop font or palette while the program runs: rows as high as the new font's line,
+// and the hidden selection in the new colours (setting the same ones again changes nothing).
+bool OnListEvent(QObject* watched, QEvent* event)
+{
+    auto* list = static_cast<QTableView*>(watched);
+    if (event->type() == QEvent::FontChange) {
+        FitRowHeight(list);
+    } else if (event->type() == QEvent::PaletteChange) {
+        HideSelectionWithoutFocus(list);
+    }
+    return false;
+}
+
 } // namespace
 
 QTableView* CreateAccountList(QMainWindow* window)
@@ -176,6 +194,7 @@ QTableView* CreateAccountList(QMainWindow* window)
     QObject::connect(deleteKey, &QShortcut::activated, list,
                      [] { RunToolbarCommand(kDeletePosition); });
     RouteEvents(list->viewport(), &OnListViewportEvent);
+    RouteEvents(list, &OnListEvent);
     return list;
 }
 

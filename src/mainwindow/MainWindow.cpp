@@ -5,18 +5,17 @@
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/MainWindowParts.h"
 #include "shell/EventRoute.h"
+#include "shell/ProgramIcon.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
+#include "shell/WindowPlacement.h"
 
 #include <QEvent>
-#include <QGuiApplication>
-#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMainWindow>
 #include <QQuickWidget>
-#include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
@@ -123,10 +122,22 @@ bool OnToolbarOrStatusBarEvent(QObject*, QEvent* event)
     return false;
 }
 
+// "更多..." keeps its designed place and is at least as large as its text in the current font.
+void FitMoreLabel(QLabel* label)
+{
+    label->setGeometry(
+        QRect(kMoreLabelRect.topLeft(), kMoreLabelRect.size().expandedTo(label->sizeHint())));
+}
+
 // "更多..." is a label and does nothing, also for the toolbar beneath it.
-bool OnMoreLabelEvent(QObject*, QEvent* event)
+bool OnMoreLabelEvent(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::FontChange) {
+        // The label measures its text in the new font only once it has seen the change itself.
+        auto* label = static_cast<QLabel*>(watched);
+        QTimer::singleShot(0, label, [label] { FitMoreLabel(label); });
+    }
     return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
            type == QEvent::MouseButtonDblClick;
 }
@@ -141,14 +152,10 @@ QMainWindow* CreateWindowFrame()
     RouteEvents(window, &OnMainWindowEvent);
     window->setObjectName(QStringLiteral("MainWindow"));
     window->setWindowTitle(QStringLiteral("栗墨帐号备忘录"));
-    window->setWindowIcon(QIcon(QStringLiteral(":/icons/account-memo.png")));
+    window->setWindowIcon(ProgramIcon());
     window->setContextMenuPolicy(Qt::NoContextMenu);
     window->setFixedSize(kClientWidth, kClientHeight);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), window->size());
-        frame.moveCenter(screen->availableGeometry().center());
-        window->move(frame.topLeft());
-    }
+    CentreOnScreen(window);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
     QObject::connect(escape, &QShortcut::activated, window, &QWidget::close);
     QObject::connect(window, &QObject::destroyed, [] { mainWindow = MainWindowState(); });
@@ -171,10 +178,10 @@ QLabel* CreateMoreLabel(QMainWindow* window)
 {
     auto* label = new QLabel(QStringLiteral("更多..."), window);
     label->setObjectName(QStringLiteral("MoreLabel"));
-    label->setGeometry(
-        QRect(kMoreLabelRect.topLeft(), kMoreLabelRect.size().expandedTo(label->sizeHint())));
+    FitMoreLabel(label);
     RouteEvents(label, &OnMoreLabelEvent);
     label->raise();
+    KeepToolbarClearOf(label);
     return label;
 }
 

@@ -8,9 +8,14 @@ class QStatusBar;
 class QString;
 class QTableView;
 class QToolBar;
+class QWidget;
 
-// The toolbar with its fifteen items, added to the window's top toolbar area.
+// The toolbar with its fifteen items, added to the window's top toolbar area. Its items wrap
+// into as many rows as its width needs, and it is as high as its rows.
 QToolBar* CreateMainToolbar(QMainWindow* window);
+
+// No item of the toolbar goes under `label`, a sibling of the toolbar that lies over it.
+void KeepToolbarClearOf(QWidget* label);
 
 // AccountList: the list view over its rows, with its selection, mouse and key handling.
 QTableView* CreateAccountList(QMainWindow* window);

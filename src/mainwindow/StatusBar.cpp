@@ -1,5 +1,6 @@
 // The main window's status bar: the count of accounts, its three parts and the two links.
 #include "mainwindow/AccountList.h"
+#include "mainwindow/LinkColours.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowParts.h"
 #include "shell/EventRoute.h"
@@ -21,9 +22,6 @@ constexpr QSize kWebLinkSize(144, 14);
 constexpr QSize kIdLinkSize(128, 14);
 constexpr int kDesignedStatusHeight = 20;
 
-constexpr QRgb kLinkColour = qRgb(0, 0, 255);
-constexpr QRgb kLinkHoverColour = qRgb(51, 153, 255);
-
 // The status bar's controls while the main window exists; all are owned by the bar.
 struct StatusBarState
 {
@@ -36,10 +34,14 @@ struct StatusBarState
 
 StatusBarState statusBar;
 
-void SetLinkColour(QLabel* link, QRgb colour)
+// Blue, lighter under the mouse, and readable on the window's background whatever the
+// desktop's palette makes it. Setting a colour that the link already has changes nothing, so
+// the palette change that this causes ends here.
+void ColourLink(QLabel* link, bool hovered)
 {
+    const LinkColours colours = ReadableLinkColours(link->palette().color(QPalette::Window));
     QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, QColor(colour));
+    palette.setColor(QPalette::WindowText, hovered ? colours.hover : colours.normal);
     link->setPalette(palette);
 }
 
@@ -61,16 +63,20 @@ void OpenUserGuide()
     }
 }
 
-// Both links turn light blue under the mouse; a click on WebLink opens the user guide.
+// Both links turn light blue under the mouse, and follow a new palette; a click on WebLink
+// opens the user guide.
 bool OnLinkEvent(QObject* watched, QEvent* event)
 {
     auto* link = static_cast<QLabel*>(watched);
     switch (event->type()) {
     case QEvent::Enter:
-        SetLinkColour(link, kLinkHoverColour);
+        ColourLink(link, true);
         break;
     case QEvent::Leave:
-        SetLinkColour(link, kLinkColour);
+        ColourLink(link, false);
+        break;
+    case QEvent::PaletteChange:
+        ColourLink(link, link->underMouse());
         break;
     case QEvent::MouseButtonRelease: {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -95,7 +101,7 @@ QLabel* CreateLink(QWidget* parent, const QString& objectName, const QString& ca
     link->setFont(LinkFont());
     link->setCursor(Qt::PointingHandCursor);
     link->setAttribute(Qt::WA_Hover);
-    SetLinkColour(link, kLinkColour);
+    ColourLink(link, false);
     RouteEvents(link, &OnLinkEvent);
     // The designed size is for a 12-pixel font; a CJK face with a taller line must not clip.
     link->resize(designedSize.expandedTo(link->sizeHint()));

@@ -4,20 +4,26 @@
 #include "DataFileWriter.h"
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/LinkColours.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "mainwindow/ToolbarFlow.h"
 #include "MainWindowFixture.h"
 #include "PageProbe.h"
 #include "RawDatabase.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
+#include "WindowChecks.h"
 
 #include <QAction>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QFont>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMainWindow>
 #include <QStatusBar>
 #include <QTableView>
@@ -58,17 +64,28 @@ class MainWindowTest : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void layoutArithmetic_data();
     void layoutArithmetic();
+    void toolbarFlow_data();
+    void toolbarFlow();
+    void linkColours_data();
+    void linkColours();
 
     void windowSettings();
     void toolbarItems_data();
     void toolbarItems();
     void listAndStatusBarSettings();
     void layoutInvariantsInTheWindow();
+    void toolbarWrapsAtAnyFont_data();
+    void toolbarWrapsAtAnyFont();
+    void toolbarDividerAlongTopEdge();
+    void imagesForScreensThatScaleBy2();
+    void textsReadableOnLightAndDark_data();
+    void textsReadableOnLightAndDark();
     void detailViewComesAfterFirstPaint();
     void escapeClosesTheWindow();
     void createsAgainAfterDelete();
@@ -88,7 +105,17 @@ private slots:
 private:
     QWebEngineView* view() const { return MainDetailView(); }
     void selectWithKeys(int row);
+
+    // The desktop's font and palette at start.
+    QFont m_font;
+    QPalette m_palette;
 };
+
+void MainWindowTest::initTestCase()
+{
+    m_font = QApplication::font();
+    m_palette = QApplication::palette();
+}
 
 void MainWindowTest::init()
 {
@@ -98,6 +125,9 @@ void MainWindowTest::init()
 void MainWindowTest::cleanup()
 {
     tearDownWindowTest();
+    // Tests that change the desktop's font or palette leave the usual ones behind.
+    QApplication::setFont(m_font);
+    QApplication::setPalette(m_palette);
 }
 
 void MainWindowTest::selectWithKeys(int row)
@@ -164,6 +194,110 @@ void MainWindowTest::layoutArithmetic()
     QTEST((QList<int>{layout.partWidths[0], layout.partWidths[1], layout.partWidths[2]}), "parts");
     QTEST(layout.webLinkPos, "webLink");
     QTEST(layout.idLinkPos, "idLink");
+}
+
+void MainWindowTest::toolbarFlow_data()
+{
+    QTest::addColumn<QList<int>>("widths"); // a negative width stands for a separator
+    QTest::addColumn<int>("toolbarWidth");
+    QTest::addColumn<QRect>("keepClear");
+    QTest::addColumn<QList<QPoint>>("places");
+    QTest::addColumn<int>("height");
+
+    // Buttons 22 high, separators 6 wide; margins 1 (the top one 3, with the divider),
+    // spacing 2.
+    const QList<int> items{-6, 40, -6, 40, -6, 40};
+    QTest::newRow("everything fits in one row")
+        << items << 200 << QRect()
+        << QList<QPoint>{{1, 3}, {9, 3}, {51, 3}, {59, 3}, {101, 3}, {109, 3}} << 26;
+    QTest::newRow("the last button and its separator wrap to a second row")
+        << items << 140 << QRect()
+        << QList<QPoint>{{1, 3}, {9, 3}, {51, 3}, {59, 3}, {1, 27}, {9, 27}} << 50;
+    QTest::newRow("a third row when two are not enough")
+        << items << 60 << QRect()
+        << QList<QPoint>{{1, 3}, {9, 3}, {1, 27}, {9, 27}, {1, 51}, {9, 51}} << 74;
+    QTest::newRow("a label over the first row's right end moves its button down")
+        << items << 200 << QRect(105, 4, 56, 16)
+        << QList<QPoint>{{1, 3}, {9, 3}, {51, 3}, {59, 3}, {1, 27}, {9, 27}} << 50;
+    QTest::newRow("a label reaching into the second row keeps both rows clear")
+        << items << 100 << QRect(55, 4, 40, 30)
+        << QList<QPoint>{{1, 3}, {9, 3}, {1, 27}, {9, 27}, {1, 51}, {9, 51}} << 74;
+    QTest::newRow("a trailing separator that does not fit starts a row of its own")
+        << QList<int>{-6, 40, -6} << 50 << QRect() << QList<QPoint>{{1, 3}, {9, 3}, {1, 27}} << 50;
+    QTest::newRow("a button wider than the toolbar stays in its row")
+        << QList<int>{-6, 300} << 100 << QRect() << QList<QPoint>{{1, 3}, {9, 3}} << 26;
+}
+
+void MainWindowTest::toolbarFlow()
+{
+    QFETCH(QList<int>, widths);
+    ToolbarFlowInput input;
+    for (int width : widths) {
+        input.isSeparator << (width < 0);
+        input.itemSizes << (width < 0 ? QSize(-width, 6) : QSize(width, 22));
+    }
+    QFETCH(int, toolbarWidth);
+    input.width = toolbarWidth;
+    input.margins = QMargins(1, 3, 1, 1);
+    input.spacing = 2;
+    QFETCH(QRect, keepClear);
+    input.keepClear = keepClear;
+
+    const ToolbarFlow flow = FlowToolbarItems(input);
+    QList<QPoint> places;
+    for (int item = 0; item < flow.places.size(); ++item) {
+        places << flow.places[item].topLeft();
+        // Every item keeps its width; separators span their row.
+        QCOMPARE(flow.places[item].width(), input.itemSizes[item].width());
+        QCOMPARE(flow.places[item].height(), 22);
+        QVERIFY(!flow.places[item].intersects(keepClear));
+    }
+    QTEST(places, "places");
+    QTEST(flow.height, "height");
+}
+
+void MainWindowTest::linkColours_data()
+{
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QColor>("normal"); // invalid: any readable colour
+    QTest::addColumn<QColor>("hover");
+
+    const QColor blue(0, 0, 255);
+    const QColor lightBlue(51, 153, 255);
+    QTest::newRow("white keeps the designed colours") << QColor(Qt::white) << blue << lightBlue;
+    QTest::newRow("the usual light grey keeps them")
+        << QColor(0xef, 0xef, 0xef) << blue << lightBlue;
+    QTest::newRow("black takes the designed light blue")
+        << QColor(Qt::black) << lightBlue << QColor();
+    QTest::newRow("a dark theme's grey takes a lighter blue")
+        << QColor(0x35, 0x35, 0x35) << QColor() << QColor();
+    QTest::newRow("a mid grey takes a darker blue")
+        << QColor(0x80, 0x80, 0x80) << QColor() << QColor();
+}
+
+void MainWindowTest::linkColours()
+{
+    QFETCH(QColor, background);
+    const LinkColours colours = ReadableLinkColours(background);
+    QFETCH(QColor, normal);
+    QFETCH(QColor, hover);
+    if (normal.isValid()) {
+        QCOMPARE(colours.normal, normal);
+    }
+    if (hover.isValid()) {
+        QCOMPARE(colours.hover, hover);
+    }
+    QVERIFY2(Contrast(colours.normal, background) >= 4.5,
+             qPrintable(colours.normal.name() + " on " + background.name()));
+    QCOMPARE(ContrastRatio(colours.normal, background), Contrast(colours.normal, background));
+    // Still a blue: the blue channel leads.
+    QVERIFY(colours.normal.blue() > colours.normal.red());
+    QVERIFY(colours.normal.blue() >= colours.normal.green());
+    if (background != Qt::white && background != QColor(0xef, 0xef, 0xef)) {
+        // Readable under the mouse too, wherever the designed colours are not kept.
+        QVERIFY2(Contrast(colours.hover, background) >= 4.5,
+                 qPrintable(colours.hover.name() + " on " + background.name()));
+    }
 }
 
 void MainWindowTest::windowSettings()
@@ -371,6 +505,160 @@ void MainWindowTest::layoutInvariantsInTheWindow()
     m_window->showNormal();
     QTRY_COMPARE(list()->geometry(), laidOut);
     check();
+}
+
+void MainWindowTest::toolbarWrapsAtAnyFont_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<bool>("wraps");
+
+    QTest::newRow("9 pt fits in one row") << 9 << false;
+    QTest::newRow("11 pt") << 11 << false;
+    QTest::newRow("12 pt") << 12 << false;
+    QTest::newRow("14 pt") << 14 << false;
+    QTest::newRow("20 pt wraps") << 20 << true;
+    QTest::newRow("28 pt wraps") << 28 << true;
+}
+
+void MainWindowTest::toolbarWrapsAtAnyFont()
+{
+    QFETCH(int, pointSize);
+    QVERIFY(openWindow());
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    const int oneRow = toolbar->height();
+    QVERIFY(ToolbarProblems(m_window).isEmpty());
+
+    // The desktop's font changes while the program runs: the buttons grow, wrap where they no
+    // longer fit, and the panes move down below the taller toolbar.
+    QFont font = QApplication::font();
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    QTRY_COMPARE(toolbar->widgetForAction(ToolbarAction(kStayOnTopPosition))->font().pointSize(),
+                 pointSize);
+    // "更多..." stays where it was designed, as large as its text.
+    auto* more = m_window->findChild<QLabel*>("MoreLabel");
+    QTRY_VERIFY(more->width() >= more->sizeHint().width());
+    QCOMPARE(more->pos(), QPoint(427, 4));
+    QTRY_VERIFY2(PaneProblems(m_window).isEmpty(),
+                 qPrintable(PaneProblems(m_window).join(QLatin1Char('\n'))));
+    const QStringList problems = ToolbarProblems(m_window);
+    QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+    QSet<int> rows;
+    int bottom = 0;
+    for (int position = 0; position < kToolbarItemCount; ++position) {
+        const QRect place = toolbar->widgetForAction(ToolbarAction(position))->geometry();
+        rows << place.top();
+        bottom = qMax(bottom, place.bottom());
+    }
+    QFETCH(bool, wraps);
+    // Whether it wraps depends on the font's width; only the clear cases are told here.
+    if (wraps) {
+        QVERIFY(rows.size() > 1);
+        QVERIFY(toolbar->height() > oneRow);
+    }
+    // The toolbar holds its last row, with two pixels of air below it.
+    QCOMPARE(toolbar->height(), bottom + 1 + 2);
+
+    // Back at the starting font, the toolbar is one row high again.
+    QApplication::setFont(m_font);
+    QTRY_COMPARE(toolbar->height(), oneRow);
+    QTRY_VERIFY(PaneProblems(m_window).isEmpty());
+}
+
+void MainWindowTest::toolbarDividerAlongTopEdge()
+{
+    QVERIFY(openWindow());
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    const QImage image = toolbar->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QPalette palette = toolbar->palette();
+    const int x = qRound(toolbar->width() * ratio) - 2; // right of every item
+    QCOMPARE(image.pixel(x, 0), palette.color(QPalette::Dark).rgb());
+    QCOMPARE(image.pixel(x, qRound(1 * ratio)), palette.color(QPalette::Light).rgb());
+    // Below it the window's face colour, down to the bottom edge: no line there.
+    for (int y = qRound(2 * ratio); y < image.height(); ++y) {
+        QCOMPARE(image.pixel(x, y), palette.color(QPalette::Window).rgb());
+    }
+}
+
+void MainWindowTest::imagesForScreensThatScaleBy2()
+{
+    QVERIFY(openWindow());
+    for (int position = 1; position < kToolbarItemCount; position += 2) {
+        const QIcon icon = ToolbarAction(position)->icon();
+        QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
+        // Painted at twice the size from the larger image, not blown up from the smaller one.
+        const QImage twice = icon.pixmap(QSize(16, 16), 2.0).toImage();
+        QCOMPARE(twice.size(), QSize(32, 32));
+        const QImage drawn(QStringLiteral(":/toolbar/%1@2x.png")
+                               .arg(ToolbarAction(position)->objectName().chopped(6).toLower()));
+        QVERIFY(!drawn.isNull());
+        QCOMPARE(twice.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+    const QList<QSize> iconSizes = m_window->windowIcon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(32, 32)));
+    QVERIFY(iconSizes.contains(QSize(64, 64)));
+}
+
+void MainWindowTest::textsReadableOnLightAndDark_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light palette") << false;
+    QTest::newRow("dark palette") << true;
+}
+
+void MainWindowTest::textsReadableOnLightAndDark()
+{
+    QFETCH(bool, dark);
+    if (dark) {
+        QApplication::setPalette(DarkPalette());
+    }
+    QVERIFY(openWindow());
+    const auto readable = [](QWidget* widget, const char* state) {
+        const PaintedText painted = ReadPaintedText(widget);
+        const double contrast = Contrast(painted.text, painted.background);
+        return contrast >= 4.5 ? QString()
+                               : QStringLiteral("%1 %2: %3 on %4, %5 : 1")
+                                     .arg(widget->objectName(), QLatin1String(state),
+                                          painted.text.name(), painted.background.name())
+                                     .arg(contrast, 0, 'f', 2);
+    };
+    QStringList faults;
+    for (const char* name : {"WebLink", "IdLink", "CountText", "MoreLabel"}) {
+        auto* widget = m_window->findChild<QWidget*>(name);
+        QVERIFY2(widget, name);
+        faults << readable(widget, "");
+    }
+    const QColor designed(0, 0, 255);
+    for (const char* name : {"WebLink", "IdLink"}) {
+        auto* link = m_window->findChild<QLabel*>(name);
+        // On the light palette the links keep their designed blue.
+        const QColor painted = ReadPaintedText(link).text;
+        QCOMPARE(painted == designed, !dark);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(link, &enter);
+        if (dark) {
+            // The designed light blue under the mouse is not readable on a light background,
+            // and is kept there as designed; on a dark one it is the lighter colour.
+            faults << readable(link, "under the mouse");
+        }
+        QVERIFY(ReadPaintedText(link).text != painted);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(link, &leave);
+        QCOMPARE(ReadPaintedText(link).text, painted);
+    }
+    faults.removeAll(QString());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+
+    // The palette changes while the program runs: the links follow it.
+    QApplication::setPalette(dark ? m_palette : DarkPalette());
+    auto* webLink = m_window->findChild<QLabel*>("WebLink");
+    QTRY_COMPARE(ReadPaintedText(webLink).text == designed, dark);
+    const QString fault = readable(webLink, "after the palette changed");
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void MainWindowTest::detailViewComesAfterFirstPaint()
