@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -31,6 +33,9 @@ constexpr int kClientHeight = 356;
 // The captions are one label, a caption on every other line; at this line height each caption
 // sits beside its field.
 constexpr int kCaptionLineHeight = 12;
+// The size of font that the window's fixed places were laid out for: 12 pixels at 96 dots per
+// inch, a line of which fits a 20-pixel field.
+constexpr qreal kDesignedPointSize = 9.0;
 constexpr QRect kCaptionsRect(8, 12, 56, 232);
 const QString kCaptionsText = QStringLiteral(
     "所属网站:\r\n\r\n登录地址:\r\n\r\n帐号名称:\r\n\r\n登录密码:\r\n\r\n绑定邮箱:\r\n\r\n"
@@ -204,12 +209,36 @@ QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString
     return button;
 }
 
+// The label's font, made smaller where the desktop's font is too large for the widest caption to
+// fit the captions' designed width: the fields beside them keep their designed places.
+QFont CaptionFont(const QLabel* label, const QStringList& lines)
+{
+    const auto widest = [&lines](const QFont& font) {
+        const QFontMetrics metrics(font);
+        int width = 0;
+        for (const QString& line : lines) {
+            width = std::max(width, metrics.horizontalAdvance(line));
+        }
+        return width;
+    };
+    QFont font = label->font();
+    const int width = widest(font);
+    if (width > label->width() && font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * label->width() / width);
+        // Rounding of the glyphs' advances can leave it a hair too wide.
+        while (widest(font) > label->width() && font.pointSizeF() > 1.0) {
+            font.setPointSizeF(font.pointSizeF() - 0.25);
+        }
+    }
+    return font;
+}
+
 void PaintCaptions(QLabel* label)
 {
     QPainter painter(label);
-    painter.setFont(label->font());
-    painter.setPen(label->palette().color(label->foregroundRole()));
     const QStringList lines = label->text().split(QStringLiteral("\r\n"));
+    painter.setFont(CaptionFont(label, lines));
+    painter.setPen(label->palette().color(label->foregroundRole()));
     for (int line = 0; line < lines.size(); ++line) {
         if (!lines[line].isEmpty()) {
             // Each line is centred on its designed band, so that the caption's middle meets
@@ -239,6 +268,13 @@ QDialog* CreateEditWindow(QWidget* owner)
     window->setWindowTitle(QStringLiteral("添加/修改"));
     window->setFixedSize(kClientWidth, kClientHeight);
     window->setModal(true);
+    // A larger desktop font would cut its lines off in the fields, which keep their designed
+    // sizes; the desktop's face is kept.
+    if (window->font().pointSizeF() > kDesignedPointSize) {
+        QFont font = window->font();
+        font.setPointSizeF(kDesignedPointSize);
+        window->setFont(font);
+    }
     editWindow.window = window;
 
     editWindow.captions = new QLabel(kCaptionsText, window);

@@ -14,6 +14,7 @@
 #include "RawDatabase.h"
 #include "shell/ProgramState.h"
 #include "shell/TextOps.h"
+#include "shell/QtTranslation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,15 +25,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTranslator>
 #include <QWebEngineView>
 
 #include <functional>
@@ -147,6 +152,10 @@ private slots:
     void cleanup();
 
     void windowDesign();
+    void textsFitTheDesignedPlacesAtAnyFont_data();
+    void textsFitTheDesignedPlacesAtAnyFont();
+    void contextMenusSpeakChinese_data();
+    void contextMenusSpeakChinese();
     void tabGoesTopToBottomThenButtons();
     void escapeClosesWithoutSaving_data();
     void escapeClosesWithoutSaving();
@@ -291,6 +300,109 @@ void EditWindowTest::windowDesign()
         QCOMPARE(FocusName(window), QStringLiteral("WebSiteBox"));
     }));
     QVERIFY(!QFile::exists(dataFile()));
+}
+
+void EditWindowTest::textsFitTheDesignedPlacesAtAnyFont_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("9 pt") << 9;
+    QTest::newRow("11 pt") << 11;
+    QTest::newRow("14 pt") << 14;
+    QTest::newRow("20 pt") << 20;
+}
+
+void EditWindowTest::textsFitTheDesignedPlacesAtAnyFont()
+{
+    QFETCH(int, pointSize);
+    const QFont desktop = QApplication::font();
+    const auto restore = qScopeGuard([desktop] { QApplication::setFont(desktop); });
+    QFont font = desktop;
+    font.setPointSize(pointSize);
+    QApplication::setFont(font);
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        auto* captions = Child<QLabel>(window, "FieldCaptions");
+        QCOMPARE(captions->geometry(), QRect(8, 12, 56, 232));
+        // Every caption is drawn whole within the designed width, however large the desktop's
+        // font: nothing of it reaches the label's right edge, where it would be cut off.
+        const QImage image = captions->grab().toImage();
+        const QRgb background = window->palette().color(QPalette::Window).rgb();
+        int right = -1;
+        QSet<int> inkedBands;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                if (image.pixel(x, y) != background) {
+                    right = std::max(right, x);
+                    inkedBands << static_cast<int>(y / image.devicePixelRatio()) / 24;
+                }
+            }
+        }
+        QVERIFY2(right >= 0 && right < image.width() - image.devicePixelRatio(),
+                 qPrintable(QStringLiteral("ink up to x %1 of %2").arg(right).arg(image.width())));
+        // Each caption is beside its field: the bands of 24 pixels hold the captions of the six
+        // single-line fields, then the two of the boxes.
+        for (const int band : {0, 1, 2, 3, 4, 5, 6, 9}) {
+            QVERIFY2(inkedBands.contains(band), qPrintable(QString::number(band)));
+        }
+        // A line of text fits the designed 20-pixel fields, in the desktop's face.
+        for (QLineEdit* line : window->findChildren<QLineEdit*>()) {
+            QVERIFY2(line->fontMetrics().height() <= 20 - 2, qPrintable(line->objectName()));
+            QCOMPARE(line->font().family(), font.family());
+        }
+        QCOMPARE(Child<QPushButton>(window, "SaveButton")->font().pointSizeF(),
+                 qMin<qreal>(pointSize, 9));
+    }));
+}
+
+void EditWindowTest::contextMenusSpeakChinese_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("combo box") << "WebSiteBox";
+    QTest::newRow("line edit") << "UserNameBox";
+    QTest::newRow("multi-line box") << "ProtectionBox";
+}
+
+void EditWindowTest::contextMenusSpeakChinese()
+{
+    QFETCH(QString, field);
+    // Without Qt's translation the program runs all the same: nothing is installed.
+    QTemporaryDir empty;
+    QCOMPARE(InstallChineseQtTexts(qApp, empty.path()), nullptr);
+
+    QTranslator* chinese = InstallChineseQtTexts(qApp);
+    if (chinese == nullptr) {
+        QSKIP("Qt's Chinese translation (qt6-translations-l10n) is not installed");
+    }
+    const auto uninstall = qScopeGuard([chinese] {
+        QCoreApplication::removeTranslator(chinese);
+        delete chinese;
+    });
+    QVERIFY(openMainWindow());
+    QStringList texts;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        QWidget* target = Field(window, field);
+        if (auto* combo = qobject_cast<QComboBox*>(target)) {
+            target = combo->lineEdit();
+        } else if (auto* box = qobject_cast<QPlainTextEdit*>(target)) {
+            target = box->viewport();
+        }
+        target->setFocus();
+        // What a right click on the field sends it.
+        const QPoint at(10, 10);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, target->mapToGlobal(at));
+        QApplication::sendEvent(target, &request);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        for (const QAction* action : menu->actions()) {
+            texts << action->text();
+        }
+        menu->close();
+    }));
+    const QString joined = texts.join(u" / ");
+    QVERIFY2(joined.contains(QStringLiteral("复制")), qPrintable(joined));
+    QVERIFY2(joined.contains(QStringLiteral("粘贴")), qPrintable(joined));
+    QVERIFY2(joined.contains(QStringLiteral("全选")), qPrintable(joined));
+    QVERIFY2(!joined.contains(QStringLiteral("Copy")), qPrintable(joined));
 }
 
 void EditWindowTest::tabGoesTopToBottomThenButtons()
