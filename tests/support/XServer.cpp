@@ -17,6 +17,13 @@ constexpr int kStartAttempts = 3;
 
 XServer::~XServer()
 {
+    if (m_windowManager.state() != QProcess::NotRunning) {
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000)) {
+            m_windowManager.kill();
+            m_windowManager.waitForFinished(5000);
+        }
+    }
     if (m_server.state() != QProcess::NotRunning) {
         m_server.terminate();
         if (!m_server.waitForFinished(5000)) {
@@ -26,7 +33,7 @@ XServer::~XServer()
     }
 }
 
-bool XServer::start()
+bool XServer::start(QSize screen)
 {
     for (const char* tool : {"Xvfb", "xdotool"}) {
         if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
@@ -37,8 +44,9 @@ bool XServer::start()
     // -displayfd lets the server pick a free display and tell us its number.
     m_server.start(QStringLiteral("Xvfb"),
                    {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                    QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                    QStringLiteral("tcp")});
+                    QStringLiteral("0"),
+                    QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                    QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server.waitForStarted()) {
         m_error = QStringLiteral("Xvfb did not start");
         return false;
@@ -60,6 +68,39 @@ bool XServer::start()
     }
     m_display = QLatin1Char(':') + QString::fromLatin1(number);
     return true;
+}
+
+bool XServer::startWindowManager()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+        m_error = QStringLiteral("openbox is not installed");
+        return false;
+    }
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), m_display);
+    m_windowManager.setProcessEnvironment(env);
+    // Its complaints about a missing menu file are of no interest here.
+    m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+    m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+    m_windowManager.start(QStringLiteral("openbox"), {});
+    if (!m_windowManager.waitForStarted()) {
+        m_error = QStringLiteral("openbox did not start");
+        return false;
+    }
+    // A window manager that has taken over the screen announces its desktops.
+    const QDeadlineTimer deadline(30000);
+    while (!deadline.hasExpired()) {
+        bool managing = false;
+        xdotool({QStringLiteral("get_num_desktops")}, &managing);
+        if (managing) {
+            return true;
+        }
+        if (m_windowManager.waitForFinished(100)) {
+            break;
+        }
+    }
+    m_error = QStringLiteral("openbox did not take over the screen");
+    return false;
 }
 
 QProcessEnvironment XServer::environment() const

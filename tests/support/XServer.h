@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +16,7 @@ struct StartedProgram
 };
 
 // A private virtual X server (Xvfb) for tests that start the real program and drive it from
-// outside with xdotool, as a user's desktop would.
+// outside with xdotool, as a user's desktop would; with a window manager when asked.
 class XServer
 {
 public:
@@ -24,7 +25,10 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool start();
+    // Starts the server with one screen of `screen` pixels.
+    bool start(QSize screen = QSize(1280, 800));
+    // Starts openbox on the server and waits until it manages windows; it ends with the server.
+    bool startWindowManager();
     QString error() const { return m_error; }
     QString display() const { return m_display; }
 
@@ -70,6 +74,7 @@ public:
 
 private:
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
     QString m_error;
 };

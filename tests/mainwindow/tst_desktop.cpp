@@ -1,0 +1,158 @@
+// The windows on an ordinary desktop: a window manager (openbox), Qt's GTK platform theme
+// following the desktop's font, screens that scale by 1 and by 2, a light and a dark palette.
+// One X server with its window manager serves every case; each case starts the probe
+// (desktop_probe.cpp) afresh, since Qt reads the theme, the font and the scale when it starts.
+//
+// Set MEMO_DESKTOP_SHOTS to a directory to keep screenshots of every case there, and to see what
+// the probe measured.
+
+#include "XServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+namespace {
+
+// The virtual screen: 1280 x 800 device-independent pixels at a scale of 2.
+constexpr QSize kScreen(2560, 1600);
+constexpr int kProbeTimeoutMs = 120000;
+const QString kFontFamily = QStringLiteral("Noto Sans CJK SC");
+
+// What the probe said that tells why it failed: Qt Test's verdicts and messages, without the web
+// engine's chatter; its last words when it crashed.
+QString Findings(const QString& output)
+{
+    QStringList kept;
+    for (const QString& line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("FAIL!")) || line.startsWith(QStringLiteral("QFATAL")) ||
+            line.startsWith(QStringLiteral("QINFO")) || line.startsWith(QStringLiteral("   ")) ||
+            line.startsWith(QStringLiteral("Totals"))) {
+            kept << line;
+        }
+    }
+    if (!output.contains(QStringLiteral("Totals"))) {
+        kept << QStringLiteral("(the probe ended early; its last output follows)")
+             << output.right(3000);
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class DesktopTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowsOnADesktop_data();
+    void windowsOnADesktop();
+
+private:
+    // A configuration directory (XDG_CONFIG_HOME) whose GTK settings name the desktop font.
+    QString configWithFont(int pointSize);
+
+    XServer m_x;
+    QTemporaryDir m_configs;
+};
+
+void DesktopTest::initTestCase()
+{
+    // Chromium refuses to run as root inside its sandbox; the test command normally says so
+    // already, and a run by hand should not fail for want of it.
+    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QVERIFY(m_configs.isValid());
+    QVERIFY2(m_x.start(kScreen), qPrintable(m_x.error()));
+    QVERIFY2(m_x.startWindowManager(), qPrintable(m_x.error()));
+}
+
+QString DesktopTest::configWithFont(int pointSize)
+{
+    const QString config = m_configs.filePath(QStringLiteral("font-%1").arg(pointSize));
+    if (QDir(config).exists()) {
+        return config;
+    }
+    QDir().mkpath(config + QStringLiteral("/gtk-3.0"));
+    QFile settings(config + QStringLiteral("/gtk-3.0/settings.ini"));
+    if (settings.open(QIODevice::WriteOnly)) {
+        settings.write(QStringLiteral("[Settings]\ngtk-font-name=%1 %2\n")
+                           .arg(kFontFamily)
+                           .arg(pointSize)
+                           .toUtf8());
+    }
+    return config;
+}
+
+void DesktopTest::windowsOnADesktop_data()
+{
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<bool>("dark");
+
+    for (const int scale : {1, 2}) {
+        for (const int pointSize : {9, 11, 12, 14}) {
+            QTest::addRow("%d pt at scale %d", pointSize, scale) << pointSize << scale << false;
+        }
+    }
+    QTest::newRow("11 pt at scale 1, dark palette") << 11 << 1 << true;
+    QTest::newRow("14 pt at scale 2, dark palette") << 14 << 2 << true;
+}
+
+void DesktopTest::windowsOnADesktop()
+{
+    QFETCH(int, pointSize);
+    QFETCH(int, scale);
+    QFETCH(bool, dark);
+
+    QProcessEnvironment env = m_x.environment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configWithFont(pointSize));
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+    env.remove(QStringLiteral("QT_FONT_DPI"));
+    // GTK would look for the accessibility bus, which this server does not have.
+    env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    env.insert(QStringLiteral("MEMO_PROBE_POINT_SIZE"), QString::number(pointSize));
+    env.insert(QStringLiteral("MEMO_PROBE_PALETTE"),
+               dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    const QString shots = qEnvironmentVariable("MEMO_DESKTOP_SHOTS");
+    if (!shots.isEmpty()) {
+        env.insert(QStringLiteral("MEMO_PROBE_SHOTS"), shots);
+        env.insert(QStringLiteral("MEMO_PROBE_CASE"),
+                   QStringLiteral("%1pt-x%2%3")
+                       .arg(pointSize)
+                       .arg(scale)
+                       .arg(dark ? QStringLiteral("-dark") : QString()));
+    }
+
+    QProcess probe;
+    probe.setProcessEnvironment(env);
+    probe.setProcessChannelMode(QProcess::MergedChannels);
+    // Now and then a program here cannot reach the private X server at all; that is the test's
+    // display failing, not the program, so such a start is made once more.
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        probe.start(QStringLiteral(MEMO_DESKTOP_PROBE), {});
+        QVERIFY2(probe.waitForStarted(), qPrintable(probe.errorString()));
+        QVERIFY2(probe.waitForFinished(kProbeTimeoutMs), "the probe did not finish in time");
+        if (!probe.peek(1 << 20).contains("could not connect to display")) {
+            break;
+        }
+        qWarning("The probe could not reach the X server; starting it again");
+    }
+    const QString output = QString::fromLocal8Bit(probe.readAll());
+    if (!shots.isEmpty()) {
+        // A person looking at the screenshots gets the figures with them.
+        qInfo().noquote() << Findings(output);
+    }
+    QVERIFY2(probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0,
+             qPrintable(QStringLiteral("the probe found faults:\n") + Findings(output)));
+}
+
+QTEST_GUILESS_MAIN(DesktopTest)
+#include "tst_desktop.moc"
