@@ -3,7 +3,8 @@
 // and palette, each in a process of its own, since Qt reads them when it starts.
 //
 // MEMO_PROBE_POINT_SIZE  the desktop font's size that the theme should have handed to Qt
-// MEMO_PROBE_PALETTE     "dark" for a dark palette, as a desktop's dark theme gives it
+// MEMO_PROBE_PALETTE     "light"; "dark" for a dark palette given to the program as a desktop's
+//                        Qt settings give it; "gtk-dark" where the GTK theme is dark
 // MEMO_PROBE_SHOTS       a directory for screenshots of the windows, for a person to look at
 // MEMO_PROBE_CASE        the name the screenshots begin with
 
@@ -160,10 +161,13 @@ void DesktopProbe::initTestCase()
 {
     // As the program starts: Qt's own texts in Chinese, before any window.
     QVERIFY2(InstallChineseQtTexts(qApp), "Qt's Chinese translation is not installed");
-    m_dark = qEnvironmentVariable("MEMO_PROBE_PALETTE") == QStringLiteral("dark");
-    if (m_dark) {
+    const QString palette = qEnvironmentVariable("MEMO_PROBE_PALETTE");
+    if (palette == QStringLiteral("dark")) {
         QApplication::setPalette(DarkPalette());
     }
+    m_dark = palette != QStringLiteral("light");
+    // The theme's palette is what the case is about: a light one, or a dark one.
+    QCOMPARE(QApplication::palette().color(QPalette::Window).lightness() < 128, m_dark);
 
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -346,7 +350,8 @@ void DesktopProbe::editWindowCentredAndItsMenusChinese()
             centring = CentringFault(modal);
             // Some text in the fields, to see it in the screenshot.
             for (auto* edit : modal->findChildren<QLineEdit*>()) {
-                edit->setText(QStringLiteral("Ágy 帐号 %1").arg(edit->parentWidget()->objectName()));
+                edit->setText(
+                    QStringLiteral("Ágy 帐号 %1").arg(edit->parentWidget()->objectName()));
             }
             SaveScreenshot(modal, QStringLiteral("edit"));
             // The context menu that a right click on a field opens.

@@ -1,5 +1,6 @@
 // The windows on an ordinary desktop: a window manager (openbox), Qt's GTK platform theme
-// following the desktop's font, screens that scale by 1 and by 2, a light and a dark palette.
+// following the desktop's font, screens that scale by 1 and by 2, a light palette, GTK's dark
+// theme and a dark palette of Qt's own.
 // One X server with its window manager serves every case; each case starts the probe
 // (desktop_probe.cpp) afresh, since Qt reads the theme, the font and the scale when it starts.
 //
@@ -54,8 +55,9 @@ private slots:
     void windowsOnADesktop();
 
 private:
-    // A configuration directory (XDG_CONFIG_HOME) whose GTK settings name the desktop font.
-    QString configWithFont(int pointSize);
+    // A configuration directory (XDG_CONFIG_HOME) whose GTK settings name the desktop font, and
+    // the dark theme when asked.
+    QString desktopConfig(int pointSize, bool darkTheme);
 
     XServer m_x;
     QTemporaryDir m_configs;
@@ -73,19 +75,22 @@ void DesktopTest::initTestCase()
     QVERIFY2(m_x.startWindowManager(), qPrintable(m_x.error()));
 }
 
-QString DesktopTest::configWithFont(int pointSize)
+QString DesktopTest::desktopConfig(int pointSize, bool darkTheme)
 {
-    const QString config = m_configs.filePath(QStringLiteral("font-%1").arg(pointSize));
+    const QString config = m_configs.filePath(
+        QStringLiteral("font-%1%2").arg(pointSize).arg(darkTheme ? "-dark" : ""));
     if (QDir(config).exists()) {
         return config;
     }
     QDir().mkpath(config + QStringLiteral("/gtk-3.0"));
     QFile settings(config + QStringLiteral("/gtk-3.0/settings.ini"));
     if (settings.open(QIODevice::WriteOnly)) {
-        settings.write(QStringLiteral("[Settings]\ngtk-font-name=%1 %2\n")
-                           .arg(kFontFamily)
-                           .arg(pointSize)
-                           .toUtf8());
+        QString text =
+            QStringLiteral("[Settings]\ngtk-font-name=%1 %2\n").arg(kFontFamily).arg(pointSize);
+        if (darkTheme) {
+            text += QStringLiteral("gtk-theme-name=Adwaita-dark\n");
+        }
+        settings.write(text.toUtf8());
     }
     return config;
 }
@@ -94,41 +99,41 @@ void DesktopTest::windowsOnADesktop_data()
 {
     QTest::addColumn<int>("pointSize");
     QTest::addColumn<int>("scale");
-    QTest::addColumn<bool>("dark");
+    // "light"; "dark", a dark palette that the program is given as a desktop's Qt settings
+    // would give it; or "gtk-dark", GTK's own dark theme, which Qt's GTK theme reads.
+    QTest::addColumn<QString>("palette");
 
     for (const int scale : {1, 2}) {
         for (const int pointSize : {9, 11, 12, 14}) {
-            QTest::addRow("%d pt at scale %d", pointSize, scale) << pointSize << scale << false;
+            QTest::addRow("%d pt at scale %d", pointSize, scale) << pointSize << scale << "light";
         }
     }
-    QTest::newRow("11 pt at scale 1, dark palette") << 11 << 1 << true;
-    QTest::newRow("14 pt at scale 2, dark palette") << 14 << 2 << true;
+    QTest::newRow("11 pt at scale 1, GTK's dark theme") << 11 << 1 << "gtk-dark";
+    QTest::newRow("14 pt at scale 2, dark palette") << 14 << 2 << "dark";
 }
 
 void DesktopTest::windowsOnADesktop()
 {
     QFETCH(int, pointSize);
     QFETCH(int, scale);
-    QFETCH(bool, dark);
+    QFETCH(QString, palette);
 
     QProcessEnvironment env = m_x.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("gtk3"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configWithFont(pointSize));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"),
+               desktopConfig(pointSize, palette == QStringLiteral("gtk-dark")));
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     env.remove(QStringLiteral("QT_FONT_DPI"));
+    env.remove(QStringLiteral("GTK_THEME"));
     // GTK would look for the accessibility bus, which this server does not have.
     env.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     env.insert(QStringLiteral("MEMO_PROBE_POINT_SIZE"), QString::number(pointSize));
-    env.insert(QStringLiteral("MEMO_PROBE_PALETTE"),
-               dark ? QStringLiteral("dark") : QStringLiteral("light"));
+    env.insert(QStringLiteral("MEMO_PROBE_PALETTE"), palette);
     const QString shots = qEnvironmentVariable("MEMO_DESKTOP_SHOTS");
     if (!shots.isEmpty()) {
         env.insert(QStringLiteral("MEMO_PROBE_SHOTS"), shots);
         env.insert(QStringLiteral("MEMO_PROBE_CASE"),
-                   QStringLiteral("%1pt-x%2%3")
-                       .arg(pointSize)
-                       .arg(scale)
-                       .arg(dark ? QStringLiteral("-dark") : QString()));
+                   QStringLiteral("%1pt-x%2-%3").arg(pointSize).arg(scale).arg(palette));
     }
 
     QProcess probe;
