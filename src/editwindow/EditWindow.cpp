@@ -1,6 +1,7 @@
 // The add/modify window: its fields, their captions, and the save.
 #include "editwindow/EditWindow.h"
 
+#include "editwindow/FieldCaptions.h"
 #include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
 #include "shell/EventRoute.h"
@@ -13,15 +14,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
 
-#include <algorithm>
 #include <limits>
 
 namespace {
@@ -30,16 +28,9 @@ namespace {
 constexpr int kClientWidth = 415;
 constexpr int kClientHeight = 356;
 
-// The captions are one label, a caption on every other line; at this line height each caption
-// sits beside its field.
-constexpr int kCaptionLineHeight = 12;
 // The size of font that the window's fixed places were laid out for: 12 pixels at 96 dots per
 // inch, a line of which fits a 20-pixel field.
 constexpr qreal kDesignedPointSize = 9.0;
-constexpr QRect kCaptionsRect(8, 12, 56, 232);
-const QString kCaptionsText = QStringLiteral(
-    "所属网站:\r\n\r\n登录地址:\r\n\r\n帐号名称:\r\n\r\n登录密码:\r\n\r\n绑定邮箱:\r\n\r\n"
-    "绑定手机:\r\n\r\n密码保护:\r\n\r\n\r\n\r\n\r\n\r\n备注信息:\r\n\r\n");
 
 enum class FieldKind {
     Combo, // an editable combo box whose list stays empty
@@ -209,57 +200,6 @@ QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString
     return button;
 }
 
-// The label's font, made smaller where the desktop's font is too large for the widest caption to
-// fit the captions' designed width: the fields beside them keep their designed places.
-QFont CaptionFont(const QLabel* label, const QStringList& lines)
-{
-    const auto widest = [&lines](const QFont& font) {
-        const QFontMetrics metrics(font);
-        int width = 0;
-        for (const QString& line : lines) {
-            width = std::max(width, metrics.horizontalAdvance(line));
-        }
-        return width;
-    };
-    QFont font = label->font();
-    const int width = widest(font);
-    if (width > label->width() && font.pointSizeF() > 0) {
-        font.setPointSizeF(font.pointSizeF() * label->width() / width);
-        // Rounding of the glyphs' advances can leave it a hair too wide.
-        while (widest(font) > label->width() && font.pointSizeF() > 1.0) {
-            font.setPointSizeF(font.pointSizeF() - 0.25);
-        }
-    }
-    return font;
-}
-
-void PaintCaptions(QLabel* label)
-{
-    QPainter painter(label);
-    const QStringList lines = label->text().split(QStringLiteral("\r\n"));
-    painter.setFont(CaptionFont(label, lines));
-    painter.setPen(label->palette().color(label->foregroundRole()));
-    for (int line = 0; line < lines.size(); ++line) {
-        if (!lines[line].isEmpty()) {
-            // Each line is centred on its designed band, so that the caption's middle meets
-            // its field's middle even where the font's line is taller than the band.
-            const QRect band(0, line * kCaptionLineHeight, label->width(), kCaptionLineHeight);
-            painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                             lines[line]);
-        }
-    }
-}
-
-// Paints the captions at their designed line height, whatever the font's own line height is.
-bool OnCaptionsEvent(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::Paint) {
-        return false;
-    }
-    PaintCaptions(static_cast<QLabel*>(watched));
-    return true;
-}
-
 QDialog* CreateEditWindow(QWidget* owner)
 {
     auto* window = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -277,11 +217,7 @@ QDialog* CreateEditWindow(QWidget* owner)
     }
     editWindow.window = window;
 
-    editWindow.captions = new QLabel(kCaptionsText, window);
-    editWindow.captions->setObjectName(QStringLiteral("FieldCaptions"));
-    editWindow.captions->setTextFormat(Qt::PlainText);
-    editWindow.captions->setGeometry(kCaptionsRect);
-    RouteEvents(editWindow.captions, &OnCaptionsEvent);
+    editWindow.captions = CreateFieldCaptions(window);
 
     // Created in the order of Tab: the fields top to bottom, then Save and Cancel.
     for (int field = 0; field < kFieldCount; ++field) {

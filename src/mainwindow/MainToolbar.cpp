@@ -12,7 +12,6 @@
 #include <QMainWindow>
 #include <QPainter>
 #include <QToolBar>
-#include <QToolButton>
 
 namespace {
 
