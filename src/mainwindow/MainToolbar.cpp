@@ -46,6 +46,8 @@ constexpr ToolbarButton kToolbarButtons[] = {
 // end, which no button may go under.
 QToolBar* mainToolbar = nullptr;
 QWidget* coveringLabel = nullptr;
+// The rows are to be worked out again once the waiting events have been handled.
+bool flowQueued = false;
 
 // Each image in its designed 16 x 16 pixels and drawn anew at twice that for screens that
 // scale by 2; the icon picks the one that suits the screen it is painted on.
@@ -135,20 +137,43 @@ bool OnCoveringLabelEvent(QObject*, QEvent* event)
     return false;
 }
 
+// Works the rows out again once the events waiting now have been handled, once however often
+// it is asked for meanwhile.
+void FlowToolbarSoon()
+{
+    if (mainToolbar == nullptr || flowQueued) {
+        return;
+    }
+    flowQueued = true;
+    QMetaObject::invokeMethod(
+        mainToolbar,
+        [] {
+            flowQueued = false;
+            FlowToolbar();
+        },
+        Qt::QueuedConnection);
+}
+
 bool OnToolbarEvent(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::Paint:
         PaintToolbar(static_cast<QToolBar*>(watched));
         return true;
-    // A new width, a new font or style, or an item whose size or state changed: the rows are
-    // worked out again. The items' own size changes arrive as a layout request.
+    // A new width, or a new font or style: the buttons have taken the new font before the
+    // toolbar hears of it, so the rows can be worked out at once.
     case QEvent::Resize:
-    case QEvent::LayoutRequest:
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::Show:
         FlowToolbar();
+        break;
+    // An item added or changed: its button may hear of it only after the toolbar.
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+    case QEvent::ActionRemoved:
+    case QEvent::LayoutRequest:
+        FlowToolbarSoon();
         break;
     default:
         break;
@@ -188,7 +213,10 @@ QToolBar* CreateMainToolbar(QMainWindow* window)
 {
     auto* toolbar = new QToolBar(window);
     mainToolbar = toolbar;
-    QObject::connect(toolbar, &QObject::destroyed, [] { mainToolbar = nullptr; });
+    QObject::connect(toolbar, &QObject::destroyed, [] {
+        mainToolbar = nullptr;
+        flowQueued = false; // a queued flow goes with the toolbar
+    });
     toolbar->setObjectName(QStringLiteral("MainToolbar"));
     toolbar->setAccessibleName(QStringLiteral("工具栏"));
     toolbar->setMovable(false);
