@@ -12,8 +12,9 @@
 
 namespace {
 
-// Set on a window until it has been centred with the frame that the window manager gave it.
-constexpr char kCentredWithFrame[] = "centredWithFrame";
+// The frame that a window was centred with before the window manager had framed it; cleared
+// once its real frame is known.
+constexpr char kGuessedFrame[] = "guessedFrame";
 
 // The frame of the last window that a window manager framed: the best guess for the next one.
 // Without a window manager it stays empty, which is then right.
@@ -38,7 +39,6 @@ void MoveFrameToCentre(QWidget* window, const QMargins& frame)
     outer.moveCenter(screen->availableGeometry().center());
     // A top-level window's position is that of its frame's top-left corner.
     window->move(outer.topLeft());
-    window->setProperty(kCentredWithFrame, QVariant::fromValue(frame));
 }
 
 // The window manager frames a window after it has been asked to show it, and moves it then;
@@ -51,8 +51,8 @@ bool OnFramedWindowEvent(QObject* watched, QEvent* event)
         return false;
     }
     auto* window = static_cast<QWidget*>(watched);
-    const QVariant used = window->property(kCentredWithFrame);
-    if (!used.isValid()) {
+    const QVariant guessed = window->property(kGuessedFrame);
+    if (!guessed.isValid()) {
         return false;
     }
     const QMargins frame = FrameOf(window);
@@ -60,10 +60,10 @@ bool OnFramedWindowEvent(QObject* watched, QEvent* event)
         return false;
     }
     lastFrame = frame;
-    if (frame != used.value<QMargins>()) {
+    window->setProperty(kGuessedFrame, QVariant());
+    if (frame != guessed.value<QMargins>()) {
         MoveFrameToCentre(window, frame);
     }
-    window->setProperty(kCentredWithFrame, QVariant());
     return false;
 }
 
@@ -72,5 +72,6 @@ bool OnFramedWindowEvent(QObject* watched, QEvent* event)
 void CentreOnScreen(QWidget* window)
 {
     MoveFrameToCentre(window, lastFrame);
+    window->setProperty(kGuessedFrame, QVariant::fromValue(lastFrame));
     RouteEvents(window, &OnFramedWindowEvent);
 }
