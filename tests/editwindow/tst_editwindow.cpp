@@ -13,8 +13,8 @@
 #include "PageProbe.h"
 #include "RawDatabase.h"
 #include "shell/ProgramState.h"
-#include "shell/TextOps.h"
 #include "shell/QtTranslation.h"
+#include "shell/TextOps.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "mainwindow/AccountList.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "ModalDriver.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
 #include "shell/QtTranslation.h"
@@ -22,55 +23,22 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QWindow>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 constexpr int kFrameTimeoutMs = 5000;
-
-// Runs `act` on the next modal window (a window, or a message box) once it is open and
-// active, then closes it if `act` left it open, so that a failed check inside never leaves the
-// test waiting in a modal loop. Gives up after `timeoutMs`.
-void WhenModalOpens(const std::function<void(QWidget*)>& act, bool* opened, int timeoutMs = 10000)
-{
-    auto* poll = new QTimer(qApp);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal != nullptr && modal->isVisible()) {
-            poll->stop();
-            poll->deleteLater();
-            *opened = true;
-            QPointer<QWidget> guard(modal);
-            act(modal);
-            if (guard && guard->isVisible()) {
-                guard->close();
-            }
-        } else if (clock->elapsed() > timeoutMs) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start();
-}
 
 // The frame that the window manager put around `window`, once it has.
 bool WaitForFrame(QWidget* window)
@@ -195,6 +163,7 @@ void DesktopProbe::initTestCase()
 
 void DesktopProbe::cleanupTestCase()
 {
+    StopWaitingForModals();
     delete m_window;
     m_window = nullptr;
 }
@@ -251,13 +220,8 @@ void DesktopProbe::clickReachesEachCommand()
     for (const int position : {kAddPosition, kModifyPosition}) {
         bool opened = false;
         qint32 editing = -1;
-        WhenModalOpens(
-            [&editing](QWidget* modal) {
-                if (modal == EditWindowWidget()) {
-                    editing = EditingAccountId;
-                }
-            },
-            &opened);
+        WhenModalOpens([](QWidget* modal) { return modal == EditWindowWidget(); },
+                       [&editing](QWidget*) { editing = EditingAccountId; }, &opened);
         clickToolbarButton(position);
         QVERIFY2(opened,
                  qPrintable(QStringLiteral("nothing opened for position %1").arg(position)));
@@ -266,19 +230,11 @@ void DesktopProbe::clickReachesEachCommand()
     }
 
     // Delete asks first; the answer here is Cancel.
-    bool asked = false;
-    QString question;
-    WhenModalOpens(
-        [&question](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                question = box->text();
-                box->button(QMessageBox::Cancel)->click();
-            }
-        },
-        &asked);
+    BoxSeen box;
+    AnswerNextBox(&box, Answer::Cancel);
     clickToolbarButton(kDeletePosition);
-    QVERIFY(asked);
-    QCOMPARE(question, QStringLiteral("确定要删除这条数据吗?"));
+    QVERIFY(box.shown);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
     QCOMPARE(AccountRowCount(), 1);
 
     // "置顶" keeps the window on top and shows itself checked; a second click undoes both.
@@ -296,13 +252,11 @@ void DesktopProbe::clickReachesEachCommand()
     }
 
     // The greyed buttons take no click.
-    bool opened = false;
-    WhenModalOpens([](QWidget*) {}, &opened, 500);
-    for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
-        clickToolbarButton(position);
-    }
-    QTest::qWait(600);
-    QVERIFY(!opened);
+    QVERIFY(NoModalOpensDuring([this] {
+        for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
+            clickToolbarButton(position);
+        }
+    }));
 }
 
 void DesktopProbe::textsReadable()
@@ -343,10 +297,8 @@ void DesktopProbe::editWindowCentredAndItsMenusChinese()
     QString centring = QStringLiteral("not looked at");
     QStringList menuTexts;
     WhenModalOpens(
+        [](QWidget* modal) { return modal == EditWindowWidget(); },
         [&](QWidget* modal) {
-            if (modal != EditWindowWidget()) {
-                return;
-            }
             centring = CentringFault(modal);
             // Some text in the fields, to see it in the screenshot.
             for (auto* edit : modal->findChildren<QLineEdit*>()) {

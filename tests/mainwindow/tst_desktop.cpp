@@ -15,8 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <unistd.h>
-
 namespace {
 
 // The virtual screen: 1280 x 800 device-independent pixels at a scale of 2.
@@ -65,11 +63,6 @@ private:
 
 void DesktopTest::initTestCase()
 {
-    // Chromium refuses to run as root inside its sandbox; the test command normally says so
-    // already, and a run by hand should not fail for want of it.
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) {
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    }
     QVERIFY(m_configs.isValid());
     QVERIFY2(m_x.start(kScreen), qPrintable(m_x.error()));
     QVERIFY2(m_x.startWindowManager(), qPrintable(m_x.error()));

@@ -313,8 +313,8 @@ void MainWindowTest::windowSettings()
     QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
     QVERIFY(!m_window->windowIcon().isNull());
     // Centred on the screen, frame included; here no window manager adds a frame.
-    const QPoint offset = m_window->frameGeometry().center() -
-                          m_window->screen()->availableGeometry().center();
+    const QPoint offset =
+        m_window->frameGeometry().center() - m_window->screen()->availableGeometry().center();
     QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
              qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
 
