@@ -67,7 +67,7 @@ void OnAccountRowDoubleClicked(const QModelIndex& index)
 {
     accountList.list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
-    RunToolbarCommand(kModifyPosition);
+    QueueToolbarCommand(kModifyPosition);
 }
 
 bool OnListViewportEvent(QObject*, QEvent* event)
@@ -192,7 +192,7 @@ QTableView* CreateAccountList(QMainWindow* window)
     auto* deleteKey = new QShortcut(QKeySequence::Delete, list);
     deleteKey->setContext(Qt::WidgetShortcut);
     QObject::connect(deleteKey, &QShortcut::activated, list,
-                     [] { RunToolbarCommand(kDeletePosition); });
+                     [] { QueueToolbarCommand(kDeletePosition); });
     RouteEvents(list->viewport(), &OnListViewportEvent);
     RouteEvents(list, &OnListEvent);
     return list;

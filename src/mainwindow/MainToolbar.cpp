@@ -181,11 +181,12 @@ bool OnToolbarEvent(QObject* watched, QEvent* event)
     return false;
 }
 
+// A click, an item's key or a screen reader's press: the command runs right after it.
 void OnToolbarItemTriggered(QAction* action)
 {
     const int position = mainToolbar->actions().indexOf(action);
     if (position >= 0) {
-        RunToolbarCommand(position);
+        QueueToolbarCommand(position);
     }
 }
 

@@ -10,10 +10,18 @@
 #include "store/Store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 
 namespace {
+
+// The window whose command waits in the event queue; null when none waits (or the window has
+// gone, taking the waiting call with it).
+QPointer<QMainWindow> commandQueuedFor;
+// A command has started and not yet returned (its edit window or message box is open).
+bool commandRunning = false;
 
 void AddAccount()
 {
@@ -59,6 +67,17 @@ void DeleteSelectedAccount()
     RefreshCountText();
 }
 
+// When the edit window or a message box closes, the window system does not always give the
+// keyboard back to the main window: a message box has no owner to give it to. The user's
+// next key belongs to the main window, where the command started.
+void ReturnKeyboardToMainWindow()
+{
+    QMainWindow* window = MainWindowWidget();
+    if (window != nullptr && window->isVisible() && QApplication::activeWindow() != window) {
+        window->activateWindow();
+    }
+}
+
 void ApplyStayOnTop()
 {
     QMainWindow* window = MainWindowWidget();
@@ -75,17 +94,26 @@ void ApplyStayOnTop()
 
 void RunToolbarCommand(int position)
 {
+    // The edit window blocks the main window's input, but not a screen reader's press on a
+    // toolbar button: a second edit window over the first would lose the first one's texts.
+    if (commandRunning) {
+        return;
+    }
+    commandRunning = true;
     // Lets the toolbar finish drawing the click before a window or a box opens over it.
     QCoreApplication::processEvents();
     switch (position) {
     case kAddPosition:
         AddAccount();
+        ReturnKeyboardToMainWindow();
         break;
     case kModifyPosition:
         ModifySelectedAccount();
+        ReturnKeyboardToMainWindow();
         break;
     case kDeletePosition:
         DeleteSelectedAccount();
+        ReturnKeyboardToMainWindow();
         break;
     case kStayOnTopPosition:
         ApplyStayOnTop();
@@ -93,4 +121,21 @@ void RunToolbarCommand(int position)
     default:
         break;
     }
+    commandRunning = false;
+}
+
+void QueueToolbarCommand(int position)
+{
+    QMainWindow* window = MainWindowWidget();
+    if (window == nullptr || commandRunning || commandQueuedFor == window) {
+        return;
+    }
+    commandQueuedFor = window;
+    QMetaObject::invokeMethod(
+        window,
+        [position] {
+            commandQueuedFor = nullptr;
+            RunToolbarCommand(position);
+        },
+        Qt::QueuedConnection);
 }

@@ -16,6 +16,7 @@
 #include "shell/QtTranslation.h"
 #include "shell/TextOps.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -181,6 +182,8 @@ private slots:
     void refusedSaveKeepsTheWindow();
     void lockedFileCanBeSavedOnceReleased();
     void vanishedAccountIsNotAppended();
+
+    void screenReaderPressReturnsAtOnce();
 
 private:
     // Opens the edit window through a toolbar item and runs `work` in it.
@@ -898,6 +901,43 @@ void EditWindowTest::vanishedAccountIsNotAppended()
     QCOMPARE(AccountRowId(1), 2);
     QCOMPARE(AccountRowText(1, 0), QStringLiteral("two.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::screenReaderPressReturnsAtOnce()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
+    const auto pressButton = [toolbar](int position) {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
+            toolbar->widgetForAction(ToolbarAction(position)));
+        QVERIFY(button && button->actionInterface());
+        button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    };
+
+    bool pressedWhileOpen = false;
+    WhenModalOpens(&IsEditWindow, [&](QWidget* w) {
+        // Pressed again meanwhile, through a way that the window's modality does not block:
+        // nothing opens over the first window.
+        pressButton(kAddPosition);
+        pressButton(kModifyPosition);
+        QTest::qWait(300);
+        QCOMPARE(QApplication::activeModalWidget(), w);
+        QCOMPARE(EditWindowWidget(), w);
+        pressedWhileOpen = true;
+        static_cast<QDialog*>(w)->reject();
+    });
+    pressButton(kAddPosition);
+    // The press has returned, and the window is yet to open.
+    QCOMPARE(EditWindowWidget(), nullptr);
+    QTRY_VERIFY(pressedWhileOpen);
+    QTRY_COMPARE(EditWindowWidget(), nullptr);
+    bool openedAgain = false;
+    WhenModalOpens(
+        &IsEditWindow, [](QWidget*) {}, &openedAgain, 1000);
+    QTest::qWait(1100);
+    QVERIFY(!openedAgain);
+    QCOMPARE(EditingAccountId, 0);
 }
 
 QTEST_MAIN(EditWindowTest)

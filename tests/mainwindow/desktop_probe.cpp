@@ -207,6 +207,8 @@ void DesktopProbe::clickToolbarButton(int position)
     QWidget* button = toolbarButton(position);
     const QPoint middle = button->mapTo(m_window, button->rect().center());
     QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {}, middle);
+    // The command runs from the event queue, right after the click: here, until it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void DesktopProbe::clickReachesEachCommand()

@@ -79,6 +79,8 @@ void MainWindowFixture::click(int position)
     QVERIFY(action);
     QVERIFY(action->isEnabled());
     action->trigger();
+    // The command runs from the event queue, right after the click: here, until it ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 void MainWindowFixture::selectRow(int row)

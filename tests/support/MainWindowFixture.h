@@ -52,8 +52,8 @@ protected:
     // main window and waits until it is the active window and its view shows its first page.
     bool openMainWindow(const QList<ListedAccount>& accounts = {});
 
-    // Checks that the toolbar item is enabled, then clicks it; returns once whatever it opened
-    // has closed.
+    // Checks that the toolbar item is enabled, then clicks it; returns once the command has run
+    // and whatever it opened has closed.
     void click(int position);
     void selectRow(int row);
 
