@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QWindow>
 
 namespace {
 
@@ -85,9 +86,15 @@ void ApplyStayOnTop()
     if (window == nullptr || item == nullptr) {
         return;
     }
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, item->isChecked());
-    // Changing a window's flags hides it.
-    window->show();
+    // QWidget::setWindowFlag would hide the window and create it anew: it would flicker and
+    // lose the keyboard focus, so that a user who pressed Ctrl+T would type into nothing. The
+    // widget's flags and the window system's are set apart instead, and the window stays.
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, item->isChecked());
+    window->overrideWindowFlags(flags);
+    if (QWindow* native = window->windowHandle()) {
+        native->setFlags(flags);
+    }
 }
 
 } // namespace
