@@ -10,6 +10,7 @@
 #include "store/Store.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -61,6 +62,61 @@ void QueueShowSelectedAccount()
             }
         },
         Qt::QueuedConnection);
+}
+
+void SelectAccountRow(int row)
+{
+    QTableView* list = accountList.list;
+    const QModelIndex index = list->model()->index(row, 0);
+    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                       QItemSelectionModel::Rows);
+    list->scrollTo(index);
+}
+
+// The row that a key moving through the list goes to as in the usual list views, or -1 for a
+// key that the view handles itself. Qt's table view would move Home and End along the row's
+// cells, and with nothing selected it moves on from a row that it made current unasked when
+// the list took the focus, so that the first Down would skip the first account.
+int RowForKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const int last = AccountRowCount() - 1;
+    modifiers &= ~Qt::KeypadModifier;
+    if (last < 0 || (modifiers & ~Qt::ControlModifier) != 0) {
+        return -1;
+    }
+    switch (key) {
+    case Qt::Key_Home:
+        return 0;
+    case Qt::Key_End:
+        return last;
+    default:
+        break;
+    }
+    if (SelectedAccountRow() >= 0 || modifiers != Qt::NoModifier) {
+        return -1; // from the selected row the view moves as it should
+    }
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_PageDown:
+        return 0;
+    case Qt::Key_Up:
+    case Qt::Key_PageUp:
+        return last;
+    default:
+        return -1;
+    }
+}
+
+// The list's own keys: Home, End, and the first arrow or page key with nothing selected; true
+// when the key has moved the selection, which shows the row's account as any other change.
+bool MoveByKey(const QKeyEvent* key)
+{
+    const int row = RowForKey(key->key(), key->modifiers());
+    if (row < 0) {
+        return false;
+    }
+    SelectAccountRow(row);
+    return true;
 }
 
 void OnAccountRowDoubleClicked(const QModelIndex& index)
@@ -147,11 +203,15 @@ void ShowSelectedAccount()
     ShowAccountDetails(view, record);
 }
 
-// A new desktop font or palette while the program runs: rows as high as the new font's line,
-// and the hidden selection in the new colours (setting the same ones again changes nothing).
+// The list's keys (MoveByKey), and a new desktop font or palette while the program runs: rows
+// as high as the new font's line, and the hidden selection in the new colours (setting the
+// same ones again changes nothing).
 bool OnListEvent(QObject* watched, QEvent* event)
 {
     auto* list = static_cast<QTableView*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        return MoveByKey(static_cast<QKeyEvent*>(event));
+    }
     if (event->type() == QEvent::FontChange) {
         FitRowHeight(list);
     } else if (event->type() == QEvent::PaletteChange) {

@@ -96,6 +96,9 @@ private slots:
     void foreignFileLeavesListEmpty();
     void listsAccountsInIdOrderAsStored();
     void arrowKeysShowEachAccount();
+    void listKeys_data();
+    void listKeys();
+    void pageKeysMoveByAPage();
     void mouseShowsTheClickedAccount();
     void releaseWithoutSelectionShowsEmptyPage();
     void clickBelowTheRowsSelectsNone();
@@ -106,6 +109,7 @@ private slots:
 private:
     QWebEngineView* view() const { return MainDetailView(); }
     void selectWithKeys(int row);
+    bool openWindowWithAccounts(int count);
 
     // The desktop's font and palette at start.
     QFont m_font;
@@ -144,6 +148,17 @@ void MainWindowTest::selectWithKeys(int row)
     while (SelectedAccountRow() > row) {
         QTest::keyClick(accounts, Qt::Key_Up);
     }
+}
+
+// Opens the window on accounts 1 to `count`, whose sites are "site1.example" and so on.
+bool MainWindowTest::openWindowWithAccounts(int count)
+{
+    QList<ListedAccount> accounts;
+    for (int id = 1; id <= count; ++id) {
+        accounts << ListedAccount{id, QStringLiteral("site%1.example").arg(id),
+                                  QStringLiteral("u%1").arg(id), QString()};
+    }
+    return WriteDataFile(dataFile(), accounts) && openWindow() != nullptr;
 }
 
 void MainWindowTest::layoutArithmetic_data()
@@ -800,6 +815,82 @@ void MainWindowTest::arrowKeysShowEachAccount()
         QCOMPARE(SelectedAccountRow(), row);
         QTRY_VERIFY(ShowsAccount(view(), sites[row]));
     }
+}
+
+void MainWindowTest::listKeys_data()
+{
+    QTest::addColumn<int>("selected"); // -1: none
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("first Down with nothing selected: the first row")
+        << -1 << int(Qt::Key_Down) << 0 << 0;
+    QTest::newRow("first Up with nothing selected: the last row")
+        << -1 << int(Qt::Key_Up) << 0 << 4;
+    QTest::newRow("Page Down with nothing selected: the first row")
+        << -1 << int(Qt::Key_PageDown) << 0 << 0;
+    QTest::newRow("Page Up with nothing selected: the last row")
+        << -1 << int(Qt::Key_PageUp) << 0 << 4;
+    QTest::newRow("keypad Down with nothing selected: the first row")
+        << -1 << int(Qt::Key_Down) << int(Qt::KeypadModifier) << 0;
+    QTest::newRow("Home: the first row") << 3 << int(Qt::Key_Home) << 0 << 0;
+    QTest::newRow("End: the last row") << 1 << int(Qt::Key_End) << 0 << 4;
+    QTest::newRow("End with nothing selected: the last row") << -1 << int(Qt::Key_End) << 0 << 4;
+    QTest::newRow("Ctrl+Home: the first row")
+        << 2 << int(Qt::Key_Home) << int(Qt::ControlModifier) << 0;
+    QTest::newRow("Down: the next row") << 1 << int(Qt::Key_Down) << 0 << 2;
+    QTest::newRow("Up: the row before") << 1 << int(Qt::Key_Up) << 0 << 0;
+    QTest::newRow("Down on the last row stays") << 4 << int(Qt::Key_Down) << 0 << 4;
+}
+
+void MainWindowTest::listKeys()
+{
+    QFETCH(int, selected);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, expected);
+    QVERIFY(openWindowWithAccounts(5));
+    QTableView* accounts = list();
+    if (selected >= 0) {
+        accounts->selectRow(selected);
+        QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site%1.example").arg(selected + 1)));
+    }
+    // The list takes the focus as Tab gives it, which makes a row current, unselected.
+    accounts->setFocus(Qt::TabFocusReason);
+    QCOMPARE(SelectedAccountRow(), selected);
+    QTest::keyClick(accounts, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(SelectedAccountRow(), expected);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site%1.example").arg(expected + 1)));
+}
+
+void MainWindowTest::pageKeysMoveByAPage()
+{
+    QVERIFY(openWindowWithAccounts(60));
+    QTableView* accounts = list();
+    accounts->setFocus(Qt::TabFocusReason);
+    const int rowsInView = accounts->viewport()->height() / accounts->rowHeight(0);
+    QVERIFY(rowsInView > 3);
+
+    QTest::keyClick(accounts, Qt::Key_PageDown); // nothing selected: the first row
+    QCOMPARE(SelectedAccountRow(), 0);
+    QTest::keyClick(accounts, Qt::Key_PageDown);
+    const int paged = SelectedAccountRow();
+    QVERIFY2(paged >= rowsInView - 1 && paged <= rowsInView + 1,
+             qPrintable(QString::number(paged)));
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site%1.example").arg(paged + 1)));
+    // The row paged to is on screen.
+    QVERIFY(accounts->viewport()->rect().contains(
+        accounts->visualRect(accounts->model()->index(paged, 0))));
+    QTest::keyClick(accounts, Qt::Key_PageUp);
+    QCOMPARE(SelectedAccountRow(), 0);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site1.example")));
+
+    QTest::keyClick(accounts, Qt::Key_End);
+    QCOMPARE(SelectedAccountRow(), 59);
+    QVERIFY(accounts->viewport()->rect().contains(
+        accounts->visualRect(accounts->model()->index(59, 0))));
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site60.example")));
 }
 
 void MainWindowTest::mouseShowsTheClickedAccount()
