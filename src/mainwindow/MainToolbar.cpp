@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLayout>
 #include <QMainWindow>
 #include <QPainter>
@@ -41,6 +42,37 @@ constexpr ToolbarButton kToolbarButtons[] = {
     {kSettingsPosition, u"设置", "SettingsAction", "settings", false, false},
     {kStayOnTopPosition, u"置顶", "StayOnTopAction", "stayontop", true, true},
 };
+
+// The keys that trigger an item anywhere in the main window, as a click does. They change
+// nothing that is drawn: a button shows its image and caption only. Delete is the list's own
+// key (AccountList), so that it deletes only from where the rows are.
+struct ItemKeys
+{
+    int position;
+    QKeyCombination keys[2];
+};
+
+constexpr ItemKeys kItemKeys[] = {
+    {kAddPosition, {Qt::CTRL | Qt::Key_N, Qt::Key_Insert}},
+    {kModifyPosition, {Qt::Key_F2, Qt::CTRL | Qt::Key_E}},
+    {kStayOnTopPosition, {Qt::CTRL | Qt::Key_T}},
+};
+
+QList<QKeySequence> KeysOfItem(int position)
+{
+    QList<QKeySequence> keys;
+    for (const ItemKeys& item : kItemKeys) {
+        if (item.position != position) {
+            continue;
+        }
+        for (const QKeyCombination key : item.keys) {
+            if (key.key() != Qt::Key_unknown) {
+                keys << QKeySequence(key);
+            }
+        }
+    }
+    return keys;
+}
 
 // The toolbar of the main window, while there is one, and the label that lies over its right
 // end, which no button may go under.
@@ -202,6 +234,7 @@ void AddToolbarButton(QToolBar* toolbar, const ToolbarButton& button)
     action->setObjectName(QString::fromLatin1(button.objectName));
     action->setEnabled(button.enabled);
     action->setCheckable(button.checkable);
+    action->setShortcuts(KeysOfItem(button.position));
     if (QWidget* widget = toolbar->widgetForAction(action)) {
         widget->setObjectName(QString::fromLatin1(button.objectName) + QStringLiteral("Button"));
         RouteEvents(widget, &OnToolbarButtonEvent);

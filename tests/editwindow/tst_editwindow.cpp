@@ -184,6 +184,8 @@ private slots:
     void vanishedAccountIsNotAppended();
 
     void screenReaderPressReturnsAtOnce();
+    void commandKeys_data();
+    void commandKeys();
 
 private:
     // Opens the edit window through a toolbar item and runs `work` in it.
@@ -938,6 +940,68 @@ void EditWindowTest::screenReaderPressReturnsAtOnce()
     QTest::qWait(1100);
     QVERIFY(!openedAgain);
     QCOMPARE(EditingAccountId, 0);
+}
+
+void EditWindowTest::commandKeys_data()
+{
+    QTest::addColumn<QKeySequence>("key");
+    QTest::addColumn<int>("selected");  // -1: none
+    QTest::addColumn<bool>("fromPage"); // the detail page has the focus, not the list
+    QTest::addColumn<int>("editing");   // EditingAccountId in the window; -1: no window
+
+    QTest::newRow("Ctrl+N adds") << QKeySequence(Qt::CTRL | Qt::Key_N) << 1 << false << 0;
+    QTest::newRow("Insert adds") << QKeySequence(Qt::Key_Insert) << -1 << false << 0;
+    QTest::newRow("Ctrl+N adds from the detail page")
+        << QKeySequence(Qt::CTRL | Qt::Key_N) << 1 << true << 0;
+    QTest::newRow("F2 modifies the selected row") << QKeySequence(Qt::Key_F2) << 2 << false << 12;
+    QTest::newRow("Ctrl+E modifies the selected row")
+        << QKeySequence(Qt::CTRL | Qt::Key_E) << 1 << false << 8;
+    QTest::newRow("F2 modifies from the detail page")
+        << QKeySequence(Qt::Key_F2) << 2 << true << 12;
+    QTest::newRow("F2 with nothing selected opens nothing")
+        << QKeySequence(Qt::Key_F2) << -1 << false << -1;
+}
+
+void EditWindowTest::commandKeys()
+{
+    QFETCH(QKeySequence, key);
+    QFETCH(int, selected);
+    QFETCH(bool, fromPage);
+    QFETCH(int, editing);
+    QVERIFY(openMainWindow({{3, "three.example", "u3", ""},
+                            {8, "eight.example", "u8", ""},
+                            {12, "twelve.example", "u12", ""}}));
+    list()->setFocus();
+    if (selected >= 0) {
+        selectRow(selected);
+        QTRY_COMPARE(ShownValues(MainDetailView()).value(0), AccountRowText(selected, 0));
+    }
+    QWidget* target = list();
+    if (fromPage) {
+        MainDetailView()->setFocus();
+        QTRY_VERIFY((target = QApplication::focusWidget()) != list());
+        QVERIFY(MainDetailView()->isAncestorOf(target));
+    }
+    EditingAccountId = -1;
+    bool opened = false;
+    QString site;
+    WhenModalOpens(
+        &IsEditWindow,
+        [&](QWidget* w) {
+            site = TextOf(static_cast<QDialog*>(w), "WebSiteBox");
+            static_cast<QDialog*>(w)->reject();
+        },
+        &opened, 1000);
+    QTest::keySequence(target, key);
+    if (editing < 0) {
+        QTest::qWait(1100);
+        QVERIFY(!opened);
+        QCOMPARE(EditingAccountId, -1);
+        return;
+    }
+    QTRY_VERIFY(opened);
+    QCOMPARE(EditingAccountId, editing);
+    QCOMPARE(site, editing == 0 ? QString() : AccountRowText(selected, 0));
 }
 
 QTEST_MAIN(EditWindowTest)

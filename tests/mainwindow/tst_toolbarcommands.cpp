@@ -1,6 +1,7 @@
 // The toolbar's commands that need no window of their own, driven as a user would through the
 // real main window, against real data files and a real web view: delete with its confirmation,
-// stay on top, and the greyed buttons. Message boxes are answered while they are open.
+// stay on top (by its key too), and the greyed buttons. Message boxes are answered while they
+// are open.
 
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
@@ -12,6 +13,7 @@
 #include "RawDatabase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QTableView>
@@ -37,6 +39,7 @@ private slots:
     void refusedDeleteKeepsTheRow();
 
     void stayOnTopTwice();
+    void stayOnTopKeyKeepsTheKeyboard();
     void greyedButtonsNeverReact();
 };
 
@@ -218,6 +221,24 @@ void ToolbarCommandsTest::greyedButtonsNeverReact()
         }
     }));
     QCOMPARE(AccountRowCount(), 1);
+}
+
+void ToolbarCommandsTest::stayOnTopKeyKeepsTheKeyboard()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    list()->setFocus();
+    for (const bool expected : {true, false}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
+        QTRY_COMPARE(bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint), expected);
+        QCOMPARE(onTop->isChecked(), expected);
+        // The window shown again has the keyboard: the list moves on with the next key.
+        QVERIFY(QTest::qWaitForWindowActive(m_window));
+        QCOMPARE(QApplication::focusWidget(), list());
+        const int before = SelectedAccountRow();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(SelectedAccountRow(), before + 1);
+    }
 }
 
 QTEST_MAIN(ToolbarCommandsTest)
