@@ -10,12 +10,15 @@
 #include "store/Store.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
+#include <QToolTip>
 
 #include <utility>
 #include <vector>
@@ -119,6 +122,37 @@ bool MoveByKey(const QKeyEvent* key)
     return true;
 }
 
+// True when the cell at `index` cannot show its whole text: too wide for its column, or with
+// lines beyond the first of its one-line row.
+bool IsCellTextCut(const QModelIndex& index)
+{
+    QTableView* list = accountList.list;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty()) {
+        return false;
+    }
+    // The style draws a cell's text inside this margin on both sides.
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    const QRect room = list->visualRect(index).adjusted(margin, 0, -margin, 0);
+    const QRect needed = list->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(1, 1)),
+                                                          Qt::AlignLeft | Qt::AlignTop, text);
+    return needed.width() > room.width() || needed.height() > room.height();
+}
+
+// A cell whose text is cut shows the whole text as its tip; any other shows none.
+bool ShowCellTip(const QHelpEvent* help)
+{
+    QTableView* list = accountList.list;
+    const QModelIndex index = list->indexAt(help->pos());
+    if (index.isValid() && IsCellTextCut(index)) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
+                           list->viewport(), list->visualRect(index));
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
 void OnAccountRowDoubleClicked(const QModelIndex& index)
 {
     accountList.list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
@@ -129,6 +163,9 @@ void OnAccountRowDoubleClicked(const QModelIndex& index)
 bool OnListViewportEvent(QObject*, QEvent* event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::ToolTip) {
+        return ShowCellTip(static_cast<QHelpEvent*>(event));
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
         return false;
     }

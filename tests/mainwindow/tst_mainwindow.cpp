@@ -99,6 +99,8 @@ private slots:
     void listKeys_data();
     void listKeys();
     void pageKeysMoveByAPage();
+    void cutCellShowsItsWholeText_data();
+    void cutCellShowsItsWholeText();
     void mouseShowsTheClickedAccount();
     void releaseWithoutSelectionShowsEmptyPage();
     void clickBelowTheRowsSelectsNone();
@@ -891,6 +893,45 @@ void MainWindowTest::pageKeysMoveByAPage()
     QVERIFY(accounts->viewport()->rect().contains(
         accounts->visualRect(accounts->model()->index(59, 0))));
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site60.example")));
+}
+
+void MainWindowTest::cutCellShowsItsWholeText_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("tip");
+
+    QTest::newRow("site wider than its 60 pixels")
+        << 0 << QStringLiteral("中国银行网上银行个人版") << true;
+    QTest::newRow("user name that fits") << 1 << QStringLiteral("li") << false;
+    QTest::newRow("remark wider than its 90 pixels")
+        << 2 << QStringLiteral("这是一条相当长的备注信息，列里放不下") << true;
+    QTest::newRow("remark whose second line the row hides")
+        << 2 << QStringLiteral("第一行\n第二行") << true;
+    QTest::newRow("empty remark") << 2 << QString() << false;
+}
+
+void MainWindowTest::cutCellShowsItsWholeText()
+{
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(bool, tip);
+    ListedAccount account{1, QStringLiteral("a.example"), QStringLiteral("u"), QString()};
+    (column == 0 ? account.webSite : column == 1 ? account.userName : account.remark) = text;
+    QVERIFY(WriteDataFile(dataFile(), {account}));
+    QVERIFY(openWindow());
+    QTableView* accounts = list();
+    QCOMPARE(AccountRowText(0, column), text);
+
+    QToolTip::hideText();
+    const QPoint where = accounts->visualRect(accounts->model()->index(0, column)).center();
+    QHelpEvent hover(QEvent::ToolTip, where, accounts->viewport()->mapToGlobal(where));
+    QApplication::sendEvent(accounts->viewport(), &hover);
+    QCOMPARE(QToolTip::isVisible(), tip);
+    if (tip) {
+        QCOMPARE(QToolTip::text(), text);
+    }
+    QToolTip::hideText();
 }
 
 void MainWindowTest::mouseShowsTheClickedAccount()
