@@ -200,7 +200,8 @@ void OnMainWindowCreated()
 void LayoutMainWindow()
 {
     // Nothing to place until every part exists.
-    if (mainWindow.window == nullptr || mainWindow.statusBar == nullptr) {
+    if (mainWindow.window == nullptr || mainWindow.statusBar == nullptr ||
+        mainWindow.list == nullptr || mainWindow.detailFrame == nullptr) {
         return;
     }
     MainLayoutInput input;
@@ -239,10 +240,13 @@ QMainWindow* CreateMainWindow()
     QMainWindow* window = CreateWindowFrame();
     mainWindow.window = window;
     mainWindow.toolbar = CreateMainToolbar(window);
+    // Tab follows the order of creation: the status bar's links, the list, and the detail
+    // page's links, since the web view, created after the first paint, comes last. From the
+    // page's last link Tab goes round to the status bar's links.
+    mainWindow.statusBar = CreateStatusBar(window);
     mainWindow.list = CreateAccountList(window);
     mainWindow.detailFrame = CreateDetailFrame(window);
     CreateCompositingAnchor(window);
-    mainWindow.statusBar = CreateStatusBar(window);
     mainWindow.moreLabel = CreateMoreLabel(window);
     RouteEvents(mainWindow.toolbar, &OnToolbarOrStatusBarEvent);
     RouteEvents(mainWindow.statusBar, &OnToolbarOrStatusBarEvent);

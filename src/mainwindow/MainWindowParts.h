@@ -3,7 +3,9 @@
 
 #include "mainwindow/MainWindowLayout.h"
 
+class QLabel;
 class QMainWindow;
+class QSize;
 class QStatusBar;
 class QString;
 class QTableView;
@@ -25,6 +27,15 @@ void LoadAccountList();
 
 // StatusBar: the count text, three sunken parts and the two links.
 QStatusBar* CreateStatusBar(QMainWindow* window);
+
+// A status-bar link (WebLink, IdLink): its caption underlined in blue SimSun, light blue under
+// the mouse. Tab reaches it; a click, Enter, Space or a screen reader's press runs
+// OnStatusLinkActivated. Its size is the designed one, or larger when the caption needs it.
+QLabel* CreateStatusLink(QWidget* parent, const QString& objectName, const QString& caption,
+                         QSize designedSize);
+
+// A status-bar link was pressed: WebLink opens the user guide, IdLink nothing.
+void OnStatusLinkActivated(QLabel* link);
 
 // Points the help link at the user guide beside the program in `programDirectory`, if any.
 void FindUserGuide(const QString& programDirectory);

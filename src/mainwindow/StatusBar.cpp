@@ -1,18 +1,14 @@
 // The main window's status bar: the count of accounts, its three parts and the two links.
 #include "mainwindow/AccountList.h"
-#include "mainwindow/LinkColours.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowParts.h"
-#include "shell/EventRoute.h"
 #include "shell/TextOps.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QStatusBar>
 #include <QUrl>
 
@@ -34,78 +30,11 @@ struct StatusBarState
 
 StatusBarState statusBar;
 
-// Blue, lighter under the mouse, and readable on the window's background whatever the
-// desktop's palette makes it. Setting a colour that the link already has changes nothing, so
-// the palette change that this causes ends here.
-void ColourLink(QLabel* link, bool hovered)
-{
-    const LinkColours colours = ReadableLinkColours(link->palette().color(QPalette::Window));
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, hovered ? colours.hover : colours.normal);
-    link->setPalette(palette);
-}
-
-QFont LinkFont()
-{
-    QFont font;
-    // SimSun where it is installed, otherwise a Song-style (serif) CJK face, then any CJK face.
-    font.setFamilies({QStringLiteral("SimSun"), QStringLiteral("宋体"),
-                      QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSize(9);
-    font.setUnderline(true);
-    return font;
-}
-
 void OpenUserGuide()
 {
     if (!statusBar.guidePath.isEmpty()) {
         QDesktopServices::openUrl(QUrl::fromLocalFile(statusBar.guidePath));
     }
-}
-
-// Both links turn light blue under the mouse, and follow a new palette; a click on WebLink
-// opens the user guide.
-bool OnLinkEvent(QObject* watched, QEvent* event)
-{
-    auto* link = static_cast<QLabel*>(watched);
-    switch (event->type()) {
-    case QEvent::Enter:
-        ColourLink(link, true);
-        break;
-    case QEvent::Leave:
-        ColourLink(link, false);
-        break;
-    case QEvent::PaletteChange:
-        ColourLink(link, link->underMouse());
-        break;
-    case QEvent::MouseButtonRelease: {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (link == statusBar.webLink && mouse->button() == Qt::LeftButton &&
-            link->rect().contains(mouse->position().toPoint())) {
-            OpenUserGuide();
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return false;
-}
-
-QLabel* CreateLink(QWidget* parent, const QString& objectName, const QString& caption,
-                   QSize designedSize)
-{
-    auto* link = new QLabel(caption, parent);
-    link->setObjectName(objectName);
-    link->setAccessibleName(caption);
-    link->setFont(LinkFont());
-    link->setCursor(Qt::PointingHandCursor);
-    link->setAttribute(Qt::WA_Hover);
-    ColourLink(link, false);
-    RouteEvents(link, &OnLinkEvent);
-    // The designed size is for a 12-pixel font; a CJK face with a taller line must not clip.
-    link->resize(designedSize.expandedTo(link->sizeHint()));
-    return link;
 }
 
 } // namespace
@@ -132,16 +61,24 @@ QStatusBar* CreateStatusBar(QMainWindow* window)
     }
 
     // The links lie over parts 1 and 2.
-    statusBar.webLink = CreateLink(status, QStringLiteral("WebLink"),
-                                   QStringLiteral("使用说明 [帮助]"), kWebLinkSize);
-    statusBar.idLink = CreateLink(status, QStringLiteral("IdLink"),
-                                  QStringLiteral("帐号备忘录 v" MEMO_VERSION), kIdLinkSize);
+    statusBar.webLink = CreateStatusLink(status, QStringLiteral("WebLink"),
+                                         QStringLiteral("使用说明 [帮助]"), kWebLinkSize);
+    statusBar.idLink = CreateStatusLink(status, QStringLiteral("IdLink"),
+                                        QStringLiteral("帐号备忘录 v" MEMO_VERSION), kIdLinkSize);
 
     const int textHeight = qMax(statusBar.countText->sizeHint().height(),
                                 qMax(statusBar.webLink->height(), statusBar.idLink->height()));
     status->setFixedHeight(qMax(kDesignedStatusHeight, textHeight + 4));
     window->setStatusBar(status);
     return status;
+}
+
+void OnStatusLinkActivated(QLabel* link)
+{
+    // IdLink names the author and has no address: pressing it opens nothing.
+    if (link == statusBar.webLink) {
+        OpenUserGuide();
+    }
 }
 
 void FindUserGuide(const QString& programDirectory)

@@ -16,8 +16,10 @@
 #include "shell/ProgramState.h"
 #include "WindowChecks.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QFile>
 #include <QFont>
 #include <QHeaderView>
@@ -101,12 +103,18 @@ private slots:
     void pageKeysMoveByAPage();
     void cutCellShowsItsWholeText_data();
     void cutCellShowsItsWholeText();
+    void tabReachesListPageAndLinks();
+    void statusLinksArePressedByKeysAndScreenReaders_data();
+    void statusLinksArePressedByKeysAndScreenReaders();
     void mouseShowsTheClickedAccount();
     void releaseWithoutSelectionShowsEmptyPage();
     void clickBelowTheRowsSelectsNone();
     void accountDeletedElsewhereShowsEmptyPage();
     void replacedFileShowsTheNewAccount();
     void rowsFollowTheProgramsChanges();
+
+    // Where the status-bar links send an address, instead of the system's browser.
+    void recordOpenedUrl(const QUrl& url) { m_openedUrls << url; }
 
 private:
     QWebEngineView* view() const { return MainDetailView(); }
@@ -116,6 +124,7 @@ private:
     // The desktop's font and palette at start.
     QFont m_font;
     QPalette m_palette;
+    QList<QUrl> m_openedUrls;
 };
 
 void MainWindowTest::initTestCase()
@@ -135,6 +144,8 @@ void MainWindowTest::cleanup()
     // Tests that change the desktop's font or palette leave the usual ones behind.
     QApplication::setFont(m_font);
     QApplication::setPalette(m_palette);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    m_openedUrls.clear();
 }
 
 void MainWindowTest::selectWithKeys(int row)
@@ -932,6 +943,92 @@ void MainWindowTest::cutCellShowsItsWholeText()
         QCOMPARE(QToolTip::text(), text);
     }
     QToolTip::hideText();
+}
+
+void MainWindowTest::tabReachesListPageAndLinks()
+{
+    QVERIFY(openWindowWithAccounts(1));
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QTableView* accounts = list();
+    accounts->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(accounts, Qt::Key_Down);
+    QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site1.example")));
+
+    // From the list into the page, through its links, and on to the status bar's links.
+    QTest::keyClick(accounts, Qt::Key_Tab);
+    QTRY_VERIFY(view()->isAncestorOf(QApplication::focusWidget()));
+    QStringList focusedLinks;
+    auto* webLink = m_window->findChild<QLabel*>("WebLink");
+    for (int press = 0; press < 10 && QApplication::focusWidget() != webLink; ++press) {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            RunScript(view(), QStringLiteral("document.activeElement.tagName")),
+            QStringLiteral("A"), 5000);
+        focusedLinks << RunScript(view(), QStringLiteral("document.activeElement.textContent"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::qWait(100);
+        QTRY_VERIFY(view()->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == webLink);
+    }
+    // The login address, then the user name, password, e-mail and mobile to copy (the last two
+    // are empty here, and an empty link takes no focus).
+    QCOMPARE(focusedLinks.first(), QStringLiteral("https://site1.example"));
+    QVERIFY2(focusedLinks.contains(QStringLiteral("pw-u1")), qPrintable(focusedLinks.join(',')));
+    QCOMPARE(QApplication::focusWidget(), webLink);
+    QVERIFY(m_window->findChild<QWidget*>("FocusMark") != nullptr);
+    QVERIFY(webLink->findChild<QWidget*>("FocusMark")->isVisible());
+
+    QTest::keyClick(webLink, Qt::Key_Tab);
+    auto* idLink = m_window->findChild<QLabel*>("IdLink");
+    QCOMPARE(QApplication::focusWidget(), idLink);
+    QVERIFY(!webLink->findChild<QWidget*>("FocusMark")->isVisible());
+    // The toolbar's buttons take no focus: their commands have keys of their own.
+    QTest::keyClick(idLink, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), accounts);
+}
+
+void MainWindowTest::statusLinksArePressedByKeysAndScreenReaders_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opensGuide");
+    QTest::newRow("help link opens the user guide") << QStringLiteral("WebLink") << true;
+    QTest::newRow("author's link opens nothing") << QStringLiteral("IdLink") << false;
+}
+
+void MainWindowTest::statusLinksArePressedByKeysAndScreenReaders()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opensGuide);
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "recordOpenedUrl");
+    ProgramDirectory = QStringLiteral(MEMO_PROGRAM_DIRECTORY);
+    QVERIFY(openWindow());
+    auto* label = m_window->findChild<QLabel*>(link);
+    const QString guide = label->property("address").toString();
+    const QList<QUrl> expected = opensGuide ? QList<QUrl>{QUrl(guide)} : QList<QUrl>();
+
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::Link);
+    QCOMPARE(accessible->text(QAccessible::Name), label->text());
+    QVERIFY(accessible->state().focusable);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions);
+    QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+
+    // A screen reader's press returns before the link does anything.
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(m_openedUrls.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(m_openedUrls, expected);
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        m_openedUrls.clear();
+        label->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(label, key);
+        QCOMPARE(m_openedUrls, expected);
+    }
+    m_openedUrls.clear();
+    QTest::mouseClick(label, Qt::LeftButton);
+    QCOMPARE(m_openedUrls, expected);
 }
 
 void MainWindowTest::mouseShowsTheClickedAccount()
