@@ -1,6 +1,7 @@
 // The add/modify window: its fields, their captions, and the save.
 #include "editwindow/EditWindow.h"
 
+#include "editwindow/FieldAccessibility.h"
 #include "editwindow/FieldCaptions.h"
 #include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
@@ -147,6 +148,7 @@ QWidget* CreateField(const FieldDesign& design, QWidget* parent)
         auto* combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->setLineEdit(CreateLineEdit(combo));
+        NameComboByCaption(combo, QString::fromUtf16(design.caption));
         // Enter would otherwise add the typed text to the list, which stays empty.
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->setCompleter(nullptr);
@@ -176,7 +178,9 @@ QWidget* CreateField(const FieldDesign& design, QWidget* parent)
 QFrame* CreateRule(QWidget* parent, const char* objectName, const QRect& place, QColor colour)
 {
     auto* line = new QFrame(parent);
+    SetAccessibleRole(line, QAccessible::Separator);
     line->setObjectName(QLatin1String(objectName));
+    line->setAccessibleName(QStringLiteral("分隔线"));
     line->setFrameStyle(QFrame::NoFrame);
     line->setGeometry(place);
     QPalette palette = line->palette();
@@ -223,8 +227,12 @@ QDialog* CreateEditWindow(QWidget* owner)
     for (int field = 0; field < kFieldCount; ++field) {
         editWindow.fields[field] = CreateField(kFields[field], window);
     }
+    for (int field = 0; field < kFieldCount; ++field) {
+        LabelField(editWindow.fields[field], QString::fromUtf16(kFields[field].caption));
+    }
 
     editWindow.iconBox = new QLabel(window);
+    SetAccessibleRole(editWindow.iconBox, QAccessible::Graphic);
     editWindow.iconBox->setObjectName(QStringLiteral("IconBox"));
     editWindow.iconBox->setAccessibleName(QStringLiteral("图标"));
     editWindow.iconBox->setGeometry(264, 8, 20, 20);

@@ -1,4 +1,5 @@
-// The edit window's captions beside its fields: one label, painted at the designed line height.
+// The edit window's captions beside its fields: one label, painted at the designed line height,
+// and each caption tied to its field.
 #include "editwindow/FieldCaptions.h"
 
 #include "shell/EventRoute.h"
@@ -70,6 +71,20 @@ bool OnCaptionsEvent(QObject* watched, QEvent* event)
     return true;
 }
 
+// A field's label paints nothing: its caption is on screen already.
+bool OnFieldLabelEvent(QObject*, QEvent* event)
+{
+    return event->type() == QEvent::Paint;
+}
+
+// Where FieldCaptions paints `line`: its band, in the window's coordinates.
+QRect CaptionPlace(const QString& line)
+{
+    const int index = kCaptionsText.split(QStringLiteral("\r\n")).indexOf(line);
+    return QRect(kCaptionsRect.left(), kCaptionsRect.top() + index * kCaptionLineHeight,
+                 kCaptionsRect.width(), kCaptionLineHeight);
+}
+
 } // namespace
 
 QLabel* CreateFieldCaptions(QWidget* window)
@@ -80,4 +95,17 @@ QLabel* CreateFieldCaptions(QWidget* window)
     captions->setGeometry(kCaptionsRect);
     RouteEvents(captions, &OnCaptionsEvent);
     return captions;
+}
+
+QLabel* LabelField(QWidget* field, const QString& caption)
+{
+    const QString line = caption + u':';
+    auto* label = new QLabel(line, field->parentWidget());
+    label->setObjectName(field->objectName() + QStringLiteral("Caption"));
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(CaptionPlace(line));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    label->setBuddy(field);
+    RouteEvents(label, &OnFieldLabelEvent);
+    return label;
 }

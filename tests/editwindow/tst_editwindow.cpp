@@ -186,6 +186,8 @@ private slots:
     void screenReaderPressReturnsAtOnce();
     void commandKeys_data();
     void commandKeys();
+    void fieldsKeepTheirCaptionsForScreenReaders();
+    void captionBuddiesChangeNoPixel();
 
 private:
     // Opens the edit window through a toolbar item and runs `work` in it.
@@ -1002,6 +1004,88 @@ void EditWindowTest::commandKeys()
     QTRY_VERIFY(opened);
     QCOMPARE(EditingAccountId, editing);
     QCOMPARE(site, editing == 0 ? QString() : AccountRowText(selected, 0));
+}
+
+void EditWindowTest::fieldsKeepTheirCaptionsForScreenReaders()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", "r1"}}));
+    RawDatabase(dataFile())
+        .exec("UPDATE UserAccount SET UserMail = 'm@one.example', UserMobile = '13600002222', "
+              "Protection = 'p1' WHERE ID = 1");
+    selectRow(0);
+    const QStringList captions{"所属网站", "登录地址", "帐号名称", "登录密码",
+                               "绑定邮箱", "绑定手机", "密码保护", "备注信息"};
+    const QStringList values{"one.example",   "https://one.example", "u1", "pw-u1",
+                             "m@one.example", "13600002222",         "p1", "r1"};
+    QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
+        for (int i = 0; i < kFieldNames.size(); ++i) {
+            QWidget* field = Field(window, kFieldNames[i]);
+            QCOMPARE(TextOf(window, kFieldNames[i]), values[i]);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(field);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), captions[i]);
+            const auto labels = accessible->relations(QAccessible::Label);
+            QCOMPARE(labels.size(), 1);
+            QCOMPARE(labels.first().first->text(QAccessible::Name), captions[i] + ':');
+            if (auto* combo = qobject_cast<QComboBox*>(field)) {
+                QCOMPARE(accessible->role(), QAccessible::ComboBox);
+                QCOMPARE(accessible->text(QAccessible::Value), values[i]);
+                QAccessibleInterface* edit =
+                    QAccessible::queryAccessibleInterface(combo->lineEdit());
+                QCOMPARE(edit->text(QAccessible::Name), captions[i]);
+                QCOMPARE(edit->text(QAccessible::Value), values[i]);
+                QCOMPARE(accessible->indexOfChild(edit), 0);
+            } else {
+                QCOMPARE(accessible->role(), QAccessible::EditableText);
+            }
+        }
+        // The combo box being edited hands the caret to its text field.
+        Type(window, "LoginURLBox", "/x");
+        QAccessibleInterface* login =
+            QAccessible::queryAccessibleInterface(Field(window, "LoginURLBox"));
+        QCOMPARE(login->focusChild()->object(),
+                 Child<QComboBox>(window, "LoginURLBox")->lineEdit());
+        QCOMPARE(login->text(QAccessible::Name), QStringLiteral("登录地址"));
+
+        const QList<std::pair<const char*, QString>> buttons{{"SaveButton", "保存"},
+                                                             {"CancelButton", "取消"}};
+        for (const auto& [name, caption] : buttons) {
+            QAccessibleInterface* button =
+                QAccessible::queryAccessibleInterface(Child<QPushButton>(window, name));
+            QCOMPARE(button->text(QAccessible::Name), caption);
+            QVERIFY2(!button->text(QAccessible::Accelerator).isEmpty(), name);
+        }
+        QAccessibleInterface* icon =
+            QAccessible::queryAccessibleInterface(Child<QLabel>(window, "IconBox"));
+        QCOMPARE(icon->role(), QAccessible::Graphic);
+        QCOMPARE(icon->text(QAccessible::Name), QStringLiteral("图标"));
+        for (const char* name : {"SeparatorDark", "SeparatorLight"}) {
+            QAccessibleInterface* line =
+                QAccessible::queryAccessibleInterface(Child<QFrame>(window, name));
+            QCOMPARE(line->role(), QAccessible::Separator);
+            QCOMPARE(line->text(QAccessible::Name), QStringLiteral("分隔线"));
+        }
+        window->reject();
+    }));
+}
+
+void EditWindowTest::captionBuddiesChangeNoPixel()
+{
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        const QImage withBuddies = window->grab().toImage();
+        int buddies = 0;
+        for (QLabel* label : window->findChildren<QLabel*>()) {
+            if (label->buddy() != nullptr) {
+                QVERIFY(label->objectName().endsWith(QStringLiteral("Caption")));
+                label->hide();
+                ++buddies;
+            }
+        }
+        QCOMPARE(buddies, kFieldNames.size());
+        QCOMPARE(window->grab().toImage(), withBuddies);
+        window->reject();
+    }));
 }
 
 QTEST_MAIN(EditWindowTest)
