@@ -188,6 +188,7 @@ private slots:
     void commandKeys();
     void fieldsKeepTheirCaptionsForScreenReaders();
     void captionBuddiesChangeNoPixel();
+    void keyboardOnlyWalk();
 
 private:
     // Opens the edit window through a toolbar item and runs `work` in it.
@@ -1086,6 +1087,96 @@ void EditWindowTest::captionBuddiesChangeNoPixel()
         QCOMPARE(window->grab().toImage(), withBuddies);
         window->reject();
     }));
+}
+
+// A user who has only the keyboard goes through the program's every command.
+void EditWindowTest::keyboardOnlyWalk()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""},
+                            {2, "two.example", "u2", ""},
+                            {3, "three.example", "u3", ""}}));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    };
+    const auto shown = [] { return ShownValues(MainDetailView()).value(0); };
+    list()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(SelectedAccountRow(), -1);
+
+    press(Qt::Key_Down);
+    QTRY_COMPARE(shown(), QStringLiteral("one.example"));
+    press(Qt::Key_Down);
+    QTRY_COMPARE(shown(), QStringLiteral("two.example"));
+    press(Qt::Key_End);
+    QTRY_COMPARE(shown(), QStringLiteral("three.example"));
+    press(Qt::Key_Home);
+    QTRY_COMPARE(shown(), QStringLiteral("one.example"));
+
+    // Ctrl+N, typing from field to field with Tab, Alt+S.
+    bool added = false;
+    WhenModalOpens(&IsEditWindow, [&](QWidget* w) {
+        QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 10000));
+        for (const QString& text :
+             {QStringLiteral("four.example"), QStringLiteral("https://four.example"),
+              QStringLiteral("u4"), QStringLiteral("pw4")}) {
+            KeyIn(QApplication::focusWidget(), text);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_VERIFY(!w->isVisible());
+        added = true;
+    });
+    press(Qt::Key_N, Qt::ControlModifier);
+    QTRY_VERIFY(added);
+    QTRY_VERIFY(EditWindowWidget() == nullptr);
+    QCOMPARE(table("ID, WebSite, UserName"), (QList<QVariantList>{{1, "one.example", "u1"},
+                                                                  {2, "two.example", "u2"},
+                                                                  {3, "three.example", "u3"},
+                                                                  {4, "four.example", "u4"}}));
+    QCOMPARE(AccountRowText(3, 0), QStringLiteral("four.example"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 4 条数据"));
+
+    // F2 on the selected row: account 1; Esc leaves it as it was.
+    QTRY_COMPARE(QApplication::focusWidget(), list());
+    QCOMPARE(SelectedAccountRow(), 0);
+    QString modifying;
+    WhenModalOpens(&IsEditWindow, [&](QWidget* w) {
+        modifying = TextOf(static_cast<QDialog*>(w), "WebSiteBox");
+        QVERIFY(QTest::qWaitFor([w] { return QApplication::activeWindow() == w; }, 10000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    press(Qt::Key_F2);
+    QTRY_COMPARE(modifying, QStringLiteral("one.example"));
+    QCOMPARE(EditingAccountId, 1);
+    QTRY_VERIFY(EditWindowWidget() == nullptr);
+
+    // Ctrl+T keeps the window on top, and the keyboard in it.
+    QTRY_COMPARE(QApplication::focusWidget(), list());
+    press(Qt::Key_T, Qt::ControlModifier);
+    QTRY_VERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
+    QVERIFY(ToolbarAction(kStayOnTopPosition)->isChecked());
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+
+    // Delete, then Enter on the confirmation, whose default button is OK.
+    press(Qt::Key_Down);
+    QTRY_COMPARE(shown(), QStringLiteral("two.example"));
+    BoxSeen box;
+    WhenModalOpens([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                   [&](QWidget* w) {
+                       box.shown = true;
+                       box.text = static_cast<QMessageBox*>(w)->text();
+                       QTest::keyClick(w, Qt::Key_Return);
+                   });
+    press(Qt::Key_Delete);
+    QTRY_COMPARE(AccountRowCount(), 3);
+    QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
+    QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {3}, {4}}));
+    QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
+    // Nothing is selected after the delete; the first Down starts at the top again.
+    QCOMPARE(SelectedAccountRow(), -1);
+    QTRY_COMPARE(QApplication::focusWidget(), list());
+    press(Qt::Key_Down);
+    QCOMPARE(SelectedAccountRow(), 0);
+    QTRY_COMPARE(shown(), QStringLiteral("one.example"));
 }
 
 QTEST_MAIN(EditWindowTest)
