@@ -29,11 +29,14 @@ PROGRAM = ""
 SCHEMA = ""
 
 MAIN_WINDOW = "栗墨帐号备忘录"
+EDIT_WINDOW = "添加/修改"
 CAPTIONS = ["所属网站:", "登录地址:", "帐号名称:", "登录密码:",
             "绑定邮箱:", "绑定手机:", "密码保护:", "备注信息:"]
 FIELDS = ["WebSite", "LoginURL", "UserName", "UserPasswd",
           "UserMail", "UserMobile", "Protection", "Remark"]
 COPY_FIELDS = ["UserName", "UserPasswd", "UserMail", "UserMobile"]
+# A press that the program answers only after its window has closed would hang a screen reader.
+PRESS_TIMEOUT = 1.0
 
 ACCOUNTS = [
     dict(WebSite="示例网站", LoginURL="https://example.com/login", UserName="alice",
@@ -81,6 +84,35 @@ def wait_for(what, condition, timeout=30.0):
         if time.monotonic() > deadline:
             raise AssertionError(f"not seen within {timeout:.0f} s: {what}")
         time.sleep(0.1)
+
+
+def action_names(node):
+    """The names of the node's actions, in lower case."""
+    action = node.queryAction()
+    return [action.getName(i).lower() for i in range(action.nActions)]
+
+
+def press(node):
+    """Presses `node` as a screen reader does, and returns how long the call took, in seconds."""
+    names = action_names(node)
+    assert "press" in names, f"{node.name} has no press action: {names}"
+    start = time.monotonic()
+    node.queryAction().doAction(names.index("press"))
+    return time.monotonic() - start
+
+
+def labels_of(node):
+    """The names of the nodes that label `node` (its labelled-by relation)."""
+    names = []
+    for relation in node.get_relation_set():
+        if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+            names += [relation.get_target(i).name for i in range(relation.get_n_targets())]
+    return names
+
+
+def text_of(node):
+    """What a text node holds."""
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
 
 
 def application_of(process):
@@ -185,6 +217,13 @@ class ScreenReaderTest(unittest.TestCase):
         table = wait_for("the account list", lambda: find(self.window, "table", "帐号列表"))
         self.assertTrue(table.add_row_selection(row))
 
+    def edit_window(self):
+        return wait_for(f'the window "{EDIT_WINDOW}"',
+                        lambda: find(self.app, "dialog", EDIT_WINDOW))
+
+    def toolbar_button(self, name):
+        return wait_for(f'the button "{name}"', lambda: find(self.window, "push button", name))
+
     def detail_rows(self):
         """The detail page's rows as (caption, value) as read out, once the page has eight."""
         def rows():
@@ -211,6 +250,56 @@ class ScreenReaderTest(unittest.TestCase):
         for link in copy_links:
             self.assertGreater(link.get_n_actions(), 0, f"{link.name} cannot be pressed")
 
+
+    def test_add_pressed_through_the_bus_returns_at_once(self):
+        took = press(self.toolbar_button("添加"))
+        self.assertLess(took, PRESS_TIMEOUT, "the press waited for the edit window")
+        window = self.edit_window()
+        # Pressed again while the window is open: back at once, and no second window.
+        took = press(self.toolbar_button("添加"))
+        self.assertLess(took, PRESS_TIMEOUT, "the second press waited")
+        time.sleep(1)
+        self.assertEqual(len(find_all(self.app, "dialog", EDIT_WINDOW)), 1)
+        self.assertIsNotNone(find(window, "push button", "保存"))
+
+    def test_every_edit_field_is_found_by_its_caption_when_filled(self):
+        account = ACCOUNTS[0]
+        self.select_account(0)
+        self.assertLess(press(self.toolbar_button("修改")), PRESS_TIMEOUT)
+        window = self.edit_window()
+        wait_for("the account in the fields",
+                 lambda: [n for n in find_all(window, "text", "备注信息")
+                          if text_of(n) == account["Remark"]])
+
+        for caption, field_name in zip(CAPTIONS, FIELDS):
+            name = caption.rstrip(":")
+            with self.subTest(name):
+                fields = [n for n in find_all(window, name=name)
+                          if n.getRoleName() in ("combo box", "text")]
+                self.assertTrue(fields, f"no field named {name}")
+                field = fields[0]
+                self.assertEqual(labels_of(field), [caption])
+                # A combo box's text is in its text field, named by the caption too.
+                text = field if field.getRoleName() == "text" else find(field, "text", name)
+                self.assertIsNotNone(text, f"{name} has no text field named by its caption")
+                self.assertEqual(text_of(text), account[field_name])
+
+        for name, key in (("保存", "s"), ("取消", "c")):
+            button = find(window, "push button", name)
+            self.assertIsNotNone(button, name)
+            action = button.queryAction()
+            bindings = [action.getKeyBinding(i).lower() for i in range(action.nActions)]
+            self.assertTrue(any(key in binding for binding in bindings), f"{name}: {bindings}")
+        self.assertIsNotNone(find(window, "image", "图标"))
+        self.assertEqual(len(find_all(window, "separator", "分隔线")), 2)
+
+    def test_status_bar_links_are_links(self):
+        for name in ("使用说明 [帮助]", "帐号备忘录"):
+            link = wait_for(f'the link "{name}"',
+                            lambda: next((n for n in find_all(self.window, "link")
+                                          if n.name.startswith(name)), None))
+            self.assertIn("press", action_names(link), f"{name} cannot be pressed")
+            self.assertTrue(link.get_state_set().contains(Atspi.StateType.FOCUSABLE), name)
 
 if __name__ == "__main__":
     if os.environ.get("MEMO_PRIVATE_BUS") != "1":
