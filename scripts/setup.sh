@@ -16,11 +16,17 @@ if ((${#missing[@]} == 0)); then
   exit 0
 fi
 
-echo "Installing: ${missing[*]}"
 sudo=()
 if [[ $(id -u) -ne 0 ]]; then
+  if ! command -v sudo >/dev/null; then
+    # Without sudo only root can install them; say which and how, in one line.
+    echo "Missing Debian packages: ${missing[*]}. Install them as root, then try again:" \
+      "su -c 'apt-get update && apt-get install -y ${missing[*]}'" >&2
+    exit 1
+  fi
   sudo=(sudo)
 fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 "${sudo[@]}" apt-get update -q
 "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
