@@ -1,6 +1,7 @@
 // Assembles the program: start-up, the main window, the event loop and the exit.
 #include "app/Startup.h"
 
+#include "app/StartupChecks.h"
 #include "detail/DetailView.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/ProgramIcon.h"
@@ -19,6 +20,7 @@ namespace {
 
 constexpr int kExitMainWindowFailed = 2;
 constexpr int kExitOutOfMemory = 3;
+constexpr int kExitNoGraphicalSession = 4;
 
 void ShowFatalMessage(const QString& text)
 {
@@ -43,6 +45,11 @@ void OnProgramExit()
 
 int RunProgram(int argc, char* argv[])
 {
+    // Before the application object: without a display it would abort the process, and the web
+    // engine reads its settings from the environment.
+    if (!PrepareStartup()) {
+        return kExitNoGraphicalSession;
+    }
     PrepareWebEngine();
     // The web view shares OpenGL contexts with the widgets; Qt needs to know before the
     // application object exists.
