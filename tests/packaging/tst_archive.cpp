@@ -42,7 +42,8 @@ void ArchiveTest::initTestCase()
                     QStringLiteral(MEMO_BUILD_DIR "/CPackConfig.cmake"), QStringLiteral("-B"),
                     m_dir.filePath(QStringLiteral("out"))},
                    QProcessEnvironment::systemEnvironment());
-    QVERIFY2(pack.succeeded(), qPrintable(pack.describe()));
+    QVERIFY2(pack.succeeded() && !pack.output.contains(QStringLiteral("Warning")),
+             qPrintable(pack.describe()));
     m_archive = m_dir.filePath(QStringLiteral("out/%1.tar.gz").arg(kPackageName));
     QVERIFY2(QFile::exists(m_archive), qPrintable(pack.output));
     QVERIFY2(m_x.start(), qPrintable(m_x.error()));
