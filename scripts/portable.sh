@@ -13,6 +13,15 @@ if [[ "$folder" != /* ]]; then
 fi
 data_file="$folder/bin/AccountData.dat"
 
+# The program is installed into a new or empty folder, or one of its own (with the program or
+# its data file in bin/); never into a folder of other things (ACCOUNT_MEMO_HOME=~ by mistake),
+# whose bin/ and share/ it would fill.
+if [[ -d "$folder" && ! -e "$folder/bin/account-memo" && ! -e "$data_file" &&
+  -n "$(ls -A "$folder")" ]]; then
+  echo "$folder already holds other things; set ACCOUNT_MEMO_HOME to a new or empty folder" >&2
+  exit 1
+fi
+
 # Builds a Release of the program alone (no tests) in build-release/ and installs it into the
 # portable folder. A folder made here is readable by its owner only: the data file in it is
 # not enciphered.

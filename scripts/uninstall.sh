@@ -7,6 +7,11 @@ set -euo pipefail
 folder=${ACCOUNT_MEMO_HOME:-$HOME/.local/opt/account-memo}
 
 if [[ ! -f "$folder/uninstall.sh" ]]; then
+  if [[ -e "$folder/bin/account-memo" ]]; then
+    echo "$folder holds an older installation without an uninstaller;" \
+      "run ./scripts/install.sh to bring it up to date, then this again."
+    exit 1
+  fi
   echo "Nothing to uninstall: $folder holds no installed program."
   if [[ -e "$folder/bin/AccountData.dat" ]]; then
     echo "Your accounts are in $folder/bin/AccountData.dat."

@@ -78,6 +78,7 @@ private slots:
     void buildTreeDataIsCopiedOnce();
     void startsTheProgramFromThePortableFolder();
     void withoutDisplaySaysSoBeforeBuilding();
+    void refusesAFolderOfOtherThings();
 };
 
 void RunScriptTest::buildTreeDataIsCopiedOnce_data()
@@ -200,6 +201,21 @@ void RunScriptTest::withoutDisplaySaysSoBeforeBuilding()
     QCOMPARE(run.output, QStringLiteral("account-memo needs a graphical session (DISPLAY or "
                                         "WAYLAND_DISPLAY is not set)\n"));
     QVERIFY(!QFile::exists(clone.folder));
+}
+
+void RunScriptTest::refusesAFolderOfOtherThings()
+{
+    // ACCOUNT_MEMO_HOME=~ by mistake: the program's bin/ and share/ would land among the
+    // user's own files, and uninstalling would have to pick them out again.
+    FakeClone clone;
+    QVERIFY(clone.make());
+    QVERIFY(QDir().mkpath(clone.folder));
+    QVERIFY(WriteAll(clone.folder + QStringLiteral("/notes.txt"), QByteArray("mine")));
+    const CommandResult run = clone.runWithoutStart();
+    QVERIFY(run.finished);
+    QVERIFY(run.exitCode != 0);
+    QVERIFY2(run.output.contains(QStringLiteral("ACCOUNT_MEMO_HOME")), qPrintable(run.output));
+    QCOMPARE(FilesUnder(clone.folder), QStringList{QStringLiteral("notes.txt")});
 }
 
 QTEST_GUILESS_MAIN(RunScriptTest)
