@@ -122,6 +122,21 @@ QStringList StoredSites(const QString& dataFile)
     return sites;
 }
 
+bool CopyScripts(const QString& root)
+{
+    const QString scripts = root + QStringLiteral("/scripts/");
+    if (!QDir().mkpath(scripts)) {
+        return false;
+    }
+    for (const char* name : {"run.sh", "install.sh", "uninstall.sh", "portable.sh"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(QStringLiteral(MEMO_SOURCE_DIR "/scripts/") + file, scripts + file)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 CommandResult InstallBuild(const QString& prefix)
 {
     return RunCommand(QStringLiteral(MEMO_CMAKE),

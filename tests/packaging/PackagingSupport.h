@@ -38,6 +38,11 @@ QStringList FilesUnder(const QString& folder);
 // error comes back as the only entry.
 QStringList StoredSites(const QString& dataFile);
 
+// Copies the repository's scripts into `root`/scripts, as a clone of the repository that has
+// nothing else: what the scripts find in the real clone (an old build/src/AccountData.dat, say)
+// is then not mixed into a test.
+bool CopyScripts(const QString& root);
+
 // Installs the program from the build into `prefix`, as cmake --install does for a user.
 CommandResult InstallBuild(const QString& prefix);
 

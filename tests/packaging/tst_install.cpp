@@ -17,7 +17,6 @@
 namespace {
 
 const QString kAppId = QStringLiteral(MEMO_APP_ID);
-const QString kScripts = QStringLiteral(MEMO_SOURCE_DIR "/scripts");
 
 // What a registration puts into the user's data folder (~/.local/share).
 QStringList RegisteredFiles()
@@ -67,10 +66,13 @@ struct FakeUser
     QString home = base.filePath(QStringLiteral("home"));
     QString runtime = base.filePath(QStringLiteral("runtime"));
     QString cache = base.filePath(QStringLiteral("cache"));
+    // The scripts, in a clone of their own.
+    QString scripts = base.filePath(QStringLiteral("clone/scripts"));
     QProcessEnvironment environment;
 
     FakeUser()
     {
+        CopyScripts(base.filePath(QStringLiteral("clone")));
         QDir().mkpath(home);
         QDir().mkpath(cache);
         QDir().mkpath(runtime);
@@ -117,11 +119,12 @@ void InstallTest::installRegistersAndUninstallLeavesOnlyTheAccounts()
 {
     FakeUser user;
     QVERIFY(user.base.isValid());
+    QVERIFY(QFile::exists(user.scripts + QStringLiteral("/install.sh")));
     QProcessEnvironment environment = user.environment;
     environment.insert(QStringLiteral("ACCOUNT_MEMO_PREBUILT"), QStringLiteral(MEMO_BUILD_DIR));
 
-    const CommandResult install =
-        RunCommand(QStringLiteral("bash"), {kScripts + QStringLiteral("/install.sh")}, environment);
+    const CommandResult install = RunCommand(
+        QStringLiteral("bash"), {user.scripts + QStringLiteral("/install.sh")}, environment);
     QVERIFY2(install.succeeded(), qPrintable(install.describe()));
     QCOMPARE(FilesUnder(user.home), InstalledFiles());
     const QString folder = user.home + QStringLiteral("/.local/opt/account-memo");
@@ -194,7 +197,7 @@ void InstallTest::installRegistersAndUninstallLeavesOnlyTheAccounts()
     QCOMPARE(StoredSites(dataFile), QStringList{QStringLiteral("install.example")});
 
     const CommandResult uninstall = RunCommand(
-        QStringLiteral("bash"), {kScripts + QStringLiteral("/uninstall.sh")}, user.environment);
+        QStringLiteral("bash"), {user.scripts + QStringLiteral("/uninstall.sh")}, user.environment);
     QVERIFY2(uninstall.succeeded(), qPrintable(uninstall.describe()));
     QVERIFY2(uninstall.output.contains(dataFile), qPrintable(uninstall.output));
     QCOMPARE(FilesUnder(user.home),

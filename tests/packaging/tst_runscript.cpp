@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString kRunScript = QStringLiteral(MEMO_SOURCE_DIR "/scripts/run.sh");
-const QString kPortableScript = QStringLiteral(MEMO_SOURCE_DIR "/scripts/portable.sh");
 const QString kCopiedNote = QStringLiteral("Copied your accounts from");
 
 QByteArray ReadAll(const QString& path)
@@ -41,11 +39,9 @@ struct FakeClone
 
     bool make()
     {
-        if (!dir.isValid() || !QDir().mkpath(root + QStringLiteral("/scripts")) ||
+        if (!dir.isValid() || !CopyScripts(root) ||
             !QDir().mkpath(root + QStringLiteral("/build/src")) ||
-            !QDir().mkpath(dir.filePath(QStringLiteral("runtime"))) ||
-            !QFile::copy(kRunScript, root + QStringLiteral("/scripts/run.sh")) ||
-            !QFile::copy(kPortableScript, root + QStringLiteral("/scripts/portable.sh"))) {
+            !QDir().mkpath(dir.filePath(QStringLiteral("runtime")))) {
             return false;
         }
         QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
