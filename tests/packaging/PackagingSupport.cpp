@@ -2,16 +2,15 @@
 // a private X server.
 #include "PackagingSupport.h"
 
+#include "RawDatabase.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QTest>
-
-#include <sqlite3.h>
 
 #include <csignal>
 
@@ -98,26 +97,15 @@ QStringList StoredSites(const QString& dataFile)
     if (!QFile::exists(dataFile)) {
         return {QStringLiteral("<no data file at %1>").arg(dataFile)};
     }
-    sqlite3* db = nullptr;
-    const QByteArray name = QFile::encodeName(dataFile);
-    if (sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-        const QString error = QString::fromUtf8(sqlite3_errmsg(db));
-        sqlite3_close(db);
-        return {QStringLiteral("<cannot open the data file: %1>").arg(error)};
-    }
-    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
-    sqlite3_busy_timeout(db, 2000);
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT WebSite FROM UserAccount ORDER BY ID", -1, &statement,
-                           nullptr) != SQLITE_OK) {
-        return {QStringLiteral("<cannot read the data file: %1>")
-                    .arg(QString::fromUtf8(sqlite3_errmsg(db)))};
-    }
-    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
+    RawDatabase db(dataFile, RawDatabase::Access::ReadOnly);
+    // The program holds the file only while it reads or writes; a moment's wait covers that.
+    db.setBusyTimeout(2000);
     QStringList sites;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        sites << QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    for (const QVariantList& row : db.rows("SELECT WebSite FROM UserAccount ORDER BY ID")) {
+        sites << row.value(0).toString();
+    }
+    if (!db.error().isEmpty()) {
+        return {QStringLiteral("<cannot read the data file: %1>").arg(db.error())};
     }
     return sites;
 }
