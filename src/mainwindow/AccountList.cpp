@@ -3,6 +3,7 @@
 
 #include "detail/DetailView.h"
 #include "mainwindow/AccountListModel.h"
+#include "mainwindow/AccountRows.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowParts.h"
 #include "mainwindow/ToolbarCommands.h"
@@ -21,7 +22,6 @@
 #include <QToolTip>
 
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -300,14 +300,8 @@ void LoadAccountList()
     if (accountList.model == nullptr) {
         return;
     }
-    std::vector<AccountRow> rows;
-    if (OpenStore(false)) {
-        ForEachAccount([&rows](AccountRecord&& record) {
-            rows.push_back(AccountRow{record.ID, std::move(record.WebSite),
-                                      std::move(record.UserName), std::move(record.Remark)});
-        });
-        CloseStore();
-    }
+    AccountRows rows;
+    ReadAccountRows(rows);
     Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
     RefreshCountText();
 }
@@ -324,14 +318,13 @@ int SelectedAccountRow()
 qint32 AccountRowId(int row)
 {
     const AccountListModel* model = accountList.model;
-    return model != nullptr && model->hasRow(row) ? model->row(row).id : 0;
+    return model != nullptr && model->hasRow(row) ? model->rows().entries[row].id : 0;
 }
 
 QString AccountRowText(int row, int column)
 {
     const AccountListModel* model = accountList.model;
-    return model != nullptr && model->hasRow(row) ? AccountListModel::text(model->row(row), column)
-                                                  : QString();
+    return model != nullptr ? model->rows().text(row, column) : QString();
 }
 
 int AccountRowCount()
@@ -353,7 +346,7 @@ void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& us
                    const QString& remark)
 {
     if (accountList.model != nullptr && accountList.model->hasRow(row)) {
-        accountList.model->set(row, AccountRow{id, webSite, userName, remark});
+        accountList.model->set(row, id, webSite, userName, remark);
     }
 }
 

@@ -1,4 +1,4 @@
-// The account list's rows as plain values behind the list view.
+// The account list's rows behind the list view.
 #include "mainwindow/AccountListModel.h"
 
 int AccountListModel::rowCount(const QModelIndex& parent) const
@@ -16,12 +16,11 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
-    const AccountRow& value = row(index.row());
     if (role == Qt::DisplayRole) {
-        return text(value, index.column());
+        return m_rows.text(index.row(), index.column());
     }
     if (role == kAccountIdRole) {
-        return value.id;
+        return m_rows.entries[index.row()].id;
     }
     return {};
 }
@@ -51,7 +50,7 @@ Qt::ItemFlags AccountListModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
 }
 
-void AccountListModel::replaceAll(std::vector<AccountRow>&& rows)
+void AccountListModel::replaceAll(AccountRows&& rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -62,34 +61,21 @@ int AccountListModel::append()
 {
     const int index = rowCount();
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.emplace_back();
+    m_rows.append(0, {}, {}, {});
     endInsertRows();
     return index;
 }
 
-void AccountListModel::set(int row, AccountRow value)
+void AccountListModel::set(int row, qint32 id, const QString& webSite, const QString& userName,
+                           const QString& remark)
 {
-    m_rows[static_cast<size_t>(row)] = std::move(value);
+    m_rows.set(row, id, webSite, userName, remark);
     emit dataChanged(index(row, 0), index(row, 2));
 }
 
 void AccountListModel::remove(int row)
 {
     beginRemoveRows(QModelIndex(), row, row);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.remove(row);
     endRemoveRows();
-}
-
-QString AccountListModel::text(const AccountRow& row, int column)
-{
-    switch (column) {
-    case 0:
-        return row.webSite;
-    case 1:
-        return row.userName;
-    case 2:
-        return row.remark;
-    default:
-        return {};
-    }
 }

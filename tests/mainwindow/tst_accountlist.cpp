@@ -1,0 +1,236 @@
+// The account list's rows against real data files: texts of every kind shown as stored, kept
+// when the file changes underneath, and kept through the program's own changes to the rows.
+
+#include "mainwindow/AccountList.h"
+#include "mainwindow/MainWindow.h"
+#include "RawDatabase.h"
+#include "shell/ProgramPaths.h"
+#include "shell/ProgramState.h"
+#include "store/Store.h"
+
+#include <QFile>
+#include <QMainWindow>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// One account as the file holds it: UTF-8 bytes, a null QByteArray being NULL.
+struct StoredAccount
+{
+    QByteArray webSite;
+    QByteArray userName;
+    QByteArray remark;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(StoredAccount)
+
+namespace {
+
+// Writes the accounts with IDs 1, 2, ... into a new data file, as bytes, whatever they hold.
+bool WriteAccounts(const QString& file, const QList<StoredAccount>& accounts)
+{
+    DataFilePath = file;
+    const bool created = OpenStore(true);
+    CloseStore();
+    if (!created) {
+        return false;
+    }
+    RawDatabase db(file);
+    sqlite3_stmt* insert = nullptr;
+    bool ok = db.exec("BEGIN") &&
+              sqlite3_prepare_v2(db.handle(),
+                                 "INSERT INTO UserAccount (WebSite, LoginURL, UserName, "
+                                 "UserPasswd, Remark) VALUES (?1, 'https://x', ?2, 'pw', ?3)",
+                                 -1, &insert, nullptr) == SQLITE_OK;
+    for (const StoredAccount& account : accounts) {
+        const QByteArray* texts[] = {&account.webSite, &account.userName, &account.remark};
+        for (int i = 0; ok && i < 3; ++i) {
+            ok = (texts[i]->isNull() ? sqlite3_bind_null(insert, i + 1)
+                                     : sqlite3_bind_text(insert, i + 1, texts[i]->constData(),
+                                                         static_cast<int>(texts[i]->size()),
+                                                         SQLITE_TRANSIENT)) == SQLITE_OK;
+        }
+        ok = ok && sqlite3_step(insert) == SQLITE_DONE;
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    return ok && db.exec("COMMIT");
+}
+
+QStringList RowTexts(int row)
+{
+    return {AccountRowText(row, 0), AccountRowText(row, 1), AccountRowText(row, 2)};
+}
+
+QStringList Decoded(const StoredAccount& account)
+{
+    return {QString::fromUtf8(account.webSite), QString::fromUtf8(account.userName),
+            QString::fromUtf8(account.remark)};
+}
+
+} // namespace
+
+class AccountListTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void showsTextsAsStored_data();
+    void showsTextsAsStored();
+    void keepsItsTextsWhenTheFileChanges();
+    void changedRowsLeaveTheOthersAlone();
+
+private:
+    bool openWindow(const QList<StoredAccount>& accounts);
+    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QMainWindow* m_window = nullptr;
+};
+
+void AccountListTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    ProgramDirectory = m_dir->path();
+}
+
+void AccountListTest::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_dir.reset();
+}
+
+bool AccountListTest::openWindow(const QList<StoredAccount>& accounts)
+{
+    if (!WriteAccounts(DataFilePathIn(m_dir->path()), accounts)) {
+        return false;
+    }
+    // The list is filled when the window is created; it need not be shown for that.
+    m_window = CreateMainWindow();
+    return m_window != nullptr;
+}
+
+void AccountListTest::showsTextsAsStored_data()
+{
+    QTest::addColumn<StoredAccount>("account");
+    QTest::addColumn<QStringList>("shown");
+
+    QTest::newRow("Chinese texts")
+        << StoredAccount{"淘宝网", "王秀英", "常用购物帐号，绑定了工资卡"}
+        << QStringList{"淘宝网", "王秀英", "常用购物帐号，绑定了工资卡"};
+    QTest::newRow("emoji and ideographs outside the BMP")
+        << StoredAccount{"😀 网站", "𠮷野家", "🇨🇳 备注 👍🏽"}
+        << QStringList{"😀 网站", "𠮷野家", "🇨🇳 备注 👍🏽"};
+    QTest::newRow("blanks and line breaks as stored")
+        << StoredAccount{"  two.example", "\t用户 ", "第一行\r\n第二行\n"}
+        << QStringList{"  two.example", "\t用户 ", "第一行\r\n第二行\n"};
+    QTest::newRow("NULL and empty texts are empty cells")
+        << StoredAccount{QByteArray(), QByteArray(""), QByteArray()}
+        << QStringList{QString(), QString(), QString()};
+    // A broken character at the end of one text takes nothing of the next with it.
+    QTest::newRow("bytes that are not UTF-8 show as replacement characters, text by text")
+        << StoredAccount{"a\xff"
+                         "b",
+                         "\xe4\xb8", "ok"}
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD\uFFFD"), "ok"};
+    const QByteArray longRemark = QByteArray("备注，").repeated(40000);
+    QTest::newRow("a remark of a hundred thousand characters")
+        << StoredAccount{"long.example", "li", longRemark}
+        << QStringList{"long.example", "li", QString::fromUtf8(longRemark)};
+}
+
+void AccountListTest::showsTextsAsStored()
+{
+    QFETCH(StoredAccount, account);
+    QFETCH(QStringList, shown);
+    // Neighbours on both sides: each row's texts end where the next one's begin.
+    const StoredAccount before{"前.example", "甲", "之前"};
+    const StoredAccount after{"后.example", "乙", "之后"};
+    QVERIFY(openWindow({before, account, after}));
+    QCOMPARE(AccountRowCount(), 3);
+    QCOMPARE(RowTexts(0), Decoded(before));
+    QCOMPARE(RowTexts(1), shown);
+    QCOMPARE(RowTexts(2), Decoded(after));
+    for (int column = 0; column < 3; ++column) {
+        QCOMPARE(list()->model()->index(1, column).data().toString(), shown[column]);
+    }
+    QCOMPARE(AccountRowId(1), 2);
+}
+
+void AccountListTest::keepsItsTextsWhenTheFileChanges()
+{
+    const QList<StoredAccount> accounts{{"京东商城", "李雷😀", "第一"},
+                                        {"𠮷野家", "韩梅梅", QByteArray()},
+                                        {"知乎", "li", "备注 🇨🇳"}};
+    QVERIFY(openWindow(accounts));
+    const QString file = DataFilePathIn(m_dir->path());
+    {
+        RawDatabase db(file);
+        QVERIFY(db.exec("UPDATE UserAccount SET WebSite = '改了', UserName = '改了', "
+                        "Remark = '改了'"));
+        QVERIFY(db.exec("DELETE FROM UserAccount WHERE ID = 2"));
+    }
+    for (int row = 0; row < accounts.size(); ++row) {
+        QCOMPARE(RowTexts(row), Decoded(accounts[row]));
+    }
+    // A file put in its place changes nothing either.
+    QVERIFY(QFile::remove(file));
+    QVERIFY(WriteAccounts(file, {{"别的", "别人", "别的文件"}}));
+    QCOMPARE(AccountRowCount(), accounts.size());
+    for (int row = 0; row < accounts.size(); ++row) {
+        QCOMPARE(RowTexts(row), Decoded(accounts[row]));
+        QCOMPARE(AccountRowId(row), row + 1);
+    }
+}
+
+void AccountListTest::changedRowsLeaveTheOthersAlone()
+{
+    QList<StoredAccount> stored;
+    for (int i = 0; i < 50; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        stored.append({"网站" + n, "用户" + n, "备注 😀 " + n});
+    }
+    QVERIFY(openWindow(stored));
+    QList<QPair<qint32, QStringList>> expected;
+    for (int i = 0; i < stored.size(); ++i) {
+        expected.append({i + 1, Decoded(stored[i])});
+    }
+    // Enough changes, with long enough texts, that the list tidies its texts away many times.
+    const QString filler = QStringLiteral("改过的备注，").repeated(20);
+    for (int change = 0; change < 3000; ++change) {
+        const int row = (change * 7) % static_cast<int>(expected.size());
+        if (change % 97 == 0) {
+            RemoveAccountRow(row);
+            expected.removeAt(row);
+        } else if (change % 89 == 0) {
+            const int added = AppendAccountRow();
+            QCOMPARE(added, expected.size());
+            expected.append({0, {QString(), QString(), QString()}});
+        } else {
+            const QStringList texts{QStringLiteral("站%1").arg(change),
+                                    QStringLiteral("🙂%1").arg(change),
+                                    filler + QString::number(change)};
+            SetAccountRow(row, 1000 + change, texts[0], texts[1], texts[2]);
+            expected[row] = {1000 + change, texts};
+        }
+    }
+    QCOMPARE(AccountRowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        QCOMPARE(AccountRowId(row), expected[row].first);
+        QCOMPARE(RowTexts(row), expected[row].second);
+    }
+}
+
+QTEST_MAIN(AccountListTest)
+#include "tst_accountlist.moc"
