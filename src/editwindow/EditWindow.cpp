@@ -1,6 +1,7 @@
 // The add/modify window: its fields, their captions, and the save.
 #include "editwindow/EditWindow.h"
 
+#include "editwindow/ButtonMnemonic.h"
 #include "editwindow/FieldAccessibility.h"
 #include "editwindow/FieldCaptions.h"
 #include "editwindow/StoreFailureText.h"
@@ -255,6 +256,8 @@ QDialog* CreateEditWindow(QWidget* owner)
                                            QStringLiteral("取消"), QRect(168, 312, 85, 30));
     QObject::connect(editWindow.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
     QObject::connect(editWindow.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
+    ClickAtOnceOnMnemonic(editWindow.saveButton);
+    ClickAtOnceOnMnemonic(editWindow.cancelButton);
 
     CentreOnScreen(window);
     return window;

@@ -166,6 +166,8 @@ private slots:
 
     void firstSaveCreatesTheFile();
     void altSSaves();
+    void mnemonicsActAtOnce_data();
+    void mnemonicsActAtOnce();
     void requiredFields_data();
     void requiredFields();
     void trimsBlanksOnlyAtTheEnds();
@@ -523,10 +525,36 @@ void EditWindowTest::altSSaves()
     QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
         TypeRequired(window, "alt.example");
         QTest::keyClick(window->focusWidget(), Qt::Key_S, Qt::AltModifier);
-        // A mnemonic presses its button visibly, which takes a moment.
         QTRY_VERIFY(!window->isVisible());
     }));
     QCOMPARE(table("WebSite"), (QList<QVariantList>{{"alt.example"}}));
+}
+
+void EditWindowTest::mnemonicsActAtOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("saves");
+
+    QTest::newRow("Alt+S saves and closes at once") << int(Qt::Key_S) << true;
+    QTest::newRow("Alt+C closes at once without saving") << int(Qt::Key_C) << false;
+}
+
+void EditWindowTest::mnemonicsActAtOnce()
+{
+    QFETCH(int, key);
+    QFETCH(bool, saves);
+    QVERIFY(openMainWindow());
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "at-once.example");
+        // No event runs between the key and the checks: the button's work is done within the
+        // key's own delivery, not after a visible press.
+        QTest::keyClick(window->focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
+        QVERIFY(!window->isVisible());
+        QCOMPARE(AccountRowCount(), saves ? 1 : 0);
+        QCOMPARE(table("WebSite"),
+                 saves ? QList<QVariantList>{{"at-once.example"}} : QList<QVariantList>{});
+    }));
+    QCOMPARE(AccountRowCount(), saves ? 1 : 0);
 }
 
 void EditWindowTest::requiredFields_data()
