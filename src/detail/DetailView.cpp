@@ -20,12 +20,17 @@
 namespace {
 
 // The page's helpers are its direct children, one of each kind.
-template <typename Helper> Helper* HelperOf(QWebEngineView* view)
+template <typename Helper> Helper* HelperOf(QWebEnginePage* page)
 {
-    if (view == nullptr || view->page() == nullptr) {
+    if (page == nullptr) {
         return nullptr;
     }
-    return view->page()->findChild<Helper*>(QString(), Qt::FindDirectChildrenOnly);
+    return page->findChild<Helper*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QWebEnginePage* PageOf(QWebEngineView* view)
+{
+    return view != nullptr ? view->page() : nullptr;
 }
 
 void OnNavigationRequested(QWebEngineNavigationRequest& request)
@@ -71,16 +76,10 @@ void AddClipboardBridge(QWebEnginePage* page)
 
 } // namespace
 
-QWebEngineView* CreateDetailView(QWidget* parent)
+QWebEnginePage* CreateDetailPage(QObject* parent)
 {
-    auto* view = new QWebEngineView(parent);
-    view->setObjectName(QStringLiteral("DetailView"));
-    view->setAccessibleName(QStringLiteral("帐号详细信息"));
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    view->setAcceptDrops(false);
-
     // The default profile keeps nothing on disk; the page needs no storage of any kind.
-    auto* page = new QWebEnginePage(QWebEngineProfile::defaultProfile(), view);
+    auto* page = new QWebEnginePage(QWebEngineProfile::defaultProfile(), parent);
     QWebEngineSettings* settings = page->settings();
     settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
     settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -95,16 +94,36 @@ QWebEngineView* CreateDetailView(QWidget* parent)
     new PageWriter(page, ClipboardBridgeScriptIfMissing());
     QObject::connect(page, &QWebEnginePage::navigationRequested, &OnNavigationRequested);
     QObject::connect(page, &QWebEnginePage::newWindowRequested, &OnNewWindowRequested);
-
-    view->setPage(page);
     page->setUrl(BlankDocumentUrl());
+    return page;
+}
+
+QWebEngineView* CreateDetailView(QWidget* parent, QWebEnginePage* page)
+{
+    auto* view = new QWebEngineView(parent);
+    view->setObjectName(QStringLiteral("DetailView"));
+    view->setAccessibleName(QStringLiteral("帐号详细信息"));
+    view->setContextMenuPolicy(Qt::NoContextMenu);
+    view->setAcceptDrops(false);
+    page->setParent(view);
+    view->setPage(page);
     return view;
+}
+
+QWebEngineView* CreateDetailView(QWidget* parent)
+{
+    return CreateDetailView(parent, CreateDetailPage(nullptr));
 }
 
 void ShowAccountDetails(QWebEngineView* view, const AccountRecord& record)
 {
-    auto* writer = HelperOf<PageWriter>(view);
-    auto* bridge = HelperOf<ClipboardBridge>(view);
+    ShowAccountDetails(PageOf(view), record);
+}
+
+void ShowAccountDetails(QWebEnginePage* page, const AccountRecord& record)
+{
+    auto* writer = HelperOf<PageWriter>(page);
+    auto* bridge = HelperOf<ClipboardBridge>(page);
     if (writer == nullptr || bridge == nullptr) {
         return;
     }
@@ -116,6 +135,6 @@ void ShowAccountDetails(QWebEngineView* view, const AccountRecord& record)
 
 bool IsDetailPageShown(QWebEngineView* view)
 {
-    const PageWriter* writer = HelperOf<PageWriter>(view);
+    const PageWriter* writer = HelperOf<PageWriter>(PageOf(view));
     return writer != nullptr && writer->isShown();
 }

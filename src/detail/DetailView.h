@@ -3,6 +3,8 @@
 
 #include "store/AccountRecord.h"
 
+class QObject;
+class QWebEnginePage;
 class QWebEngineView;
 class QWidget;
 
@@ -12,13 +14,25 @@ class QWidget;
 void PrepareWebEngine();
 
 // Creates the HTML view that shows account pages: it runs the page's script, gives the copy
-// links a clipboard, and opens the login link in the system's browser. Cheap to call: the view
-// starts loading its blank document in the background and takes pages at once.
+// links a clipboard, and opens the login link in the system's browser. Cheap to call once the
+// web engine runs: the view starts loading its blank document in the background and takes
+// pages at once. The first call of the process starts the engine (see CreateDetailPage).
 QWebEngineView* CreateDetailView(QWidget* parent);
 
-// Writes the page for `record` into `view`, replacing its whole document. May be called at any
-// time after CreateDetailView; the last call wins.
+// The page of such a view, made before the view itself: it starts loading its blank document
+// and takes pages at once, and a view made later with CreateDetailView(parent, page) shows it.
+// The first page of the process starts the web engine, which takes longer than anything else at
+// start-up; most of that time this thread only waits for the engine's helper processes.
+QWebEnginePage* CreateDetailPage(QObject* parent);
+
+// Creates the view for a page from CreateDetailPage, which from then on belongs to the view.
+QWebEngineView* CreateDetailView(QWidget* parent, QWebEnginePage* page);
+
+// Writes the page for `record` into `view` (or into a page from CreateDetailPage), replacing its
+// whole document. May be called at any time after the view or the page is created; the last
+// call wins.
 void ShowAccountDetails(QWebEngineView* view, const AccountRecord& record);
+void ShowAccountDetails(QWebEnginePage* page, const AccountRecord& record);
 
 // True once the view's document holds the page of the last ShowAccountDetails call. The page is
 // written asynchronously; a caller that must know it is there (a test, say) waits for this.

@@ -52,6 +52,7 @@ private slots:
     void nothingNavigatesTheViewAway();
     void rightClickShowsNoMenu();
     void lastCallWinsBeforeTheViewHasLoaded();
+    void pageMadeBeforeItsView();
     void pageComesBackAfterTheViewIsReloaded();
     void pageComesBackAfterTheRendererDies();
 
@@ -434,6 +435,28 @@ void DetailViewTest::lastCallWinsBeforeTheViewHasLoaded()
 
     RunScript(view, QStringLiteral("document.links[1].click(); 'clicked'"));
     QTRY_COMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("19"));
+}
+
+void DetailViewTest::pageMadeBeforeItsView()
+{
+    // The page loads and takes pages on its own; the view made for it later shows the last
+    // one, with working copy links, and owns the page from then on.
+    QWidget window;
+    QWebEnginePage* page = CreateDetailPage(&window);
+    QSignalSpy loaded(page, &QWebEnginePage::loadFinished);
+    ShowAccountDetails(page, AccountRecord());
+    QVERIFY(loaded.wait(30000));
+    const AccountRecord record = Sample();
+    ShowAccountDetails(page, record);
+
+    QWebEngineView* view = CreateDetailView(&window, page);
+    QCOMPARE(view->page(), page);
+    QCOMPARE(page->parent(), view);
+    window.show();
+    QVERIFY(WaitUntilShown(view));
+    QCOMPARE(ShownValues(view), ShownFields(record));
+    RunScript(view, QStringLiteral("document.links[%1].click(); 'clicked'").arg(UserNameLink));
+    QTRY_COMPARE(QGuiApplication::clipboard()->text(), record.UserName);
 }
 
 void DetailViewTest::pageComesBackAfterTheViewIsReloaded()
