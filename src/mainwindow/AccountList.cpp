@@ -21,6 +21,9 @@
 #include <QTableView>
 #include <QToolTip>
 
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -295,13 +298,42 @@ QTableView* CreateAccountList(QMainWindow* window)
     return list;
 }
 
-void LoadAccountList()
+void LoadAccountList(const std::function<void()>& whileReading)
 {
     if (accountList.model == nullptr) {
+        if (whileReading) {
+            whileReading();
+        }
         return;
     }
     AccountRows rows;
-    ReadAccountRows(rows);
+    {
+        // A large file takes a while to read, and what the caller does meanwhile mostly waits on
+        // other processes: the rows are read on the other core. The reader is joined on every
+        // path out of this block.
+        std::exception_ptr failure;
+        std::jthread reader;
+        try {
+            reader = std::jthread([&rows, &failure] {
+                try {
+                    ReadAccountRows(rows);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            ReadAccountRows(rows); // no thread to be had: one after the other
+        }
+        if (whileReading) {
+            whileReading();
+        }
+        if (reader.joinable()) {
+            reader.join();
+        }
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
     Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
     RefreshCountText();
 }

@@ -1,4 +1,4 @@
-// The main window: creation, the detail pane's late start, and the layout on every size change.
+// The main window: creation, the detail pane's start, and the layout on every size change.
 #include "mainwindow/MainWindow.h"
 
 #include "detail/DetailView.h"
@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 namespace {
@@ -44,6 +45,8 @@ struct MainWindowState
     QLabel* moreLabel = nullptr;
     QTableView* list = nullptr;
     QFrame* detailFrame = nullptr;
+    // The detail pane's page, until the view that shows it is made; then the view's own.
+    QWebEnginePage* detailPage = nullptr;
     QWebEngineView* detailView = nullptr;
     QStatusBar* statusBar = nullptr;
     // The detail view's creation is waiting in the event queue.
@@ -75,24 +78,41 @@ QFrame* CreateDetailFrame(QMainWindow* window)
     return frame;
 }
 
+// Bringing up the web engine takes longer than everything else at start-up together, and most
+// of that time this thread only waits for the engine's helper processes to start; its
+// renderer then starts on its own, in parallel. So the page is made first of all, while the
+// account list is read on the other core, and the engine gets ready while the window is made,
+// shown and painted.
+void StartDetailPage()
+{
+    if (mainWindow.detailPage != nullptr || mainWindow.detailView != nullptr ||
+        mainWindow.window == nullptr) {
+        return;
+    }
+    // The page navigates itself to "about:blank", its first document, on creation; every page
+    // is then written into that document, the empty page first.
+    mainWindow.detailPage = CreateDetailPage(mainWindow.window);
+    ShowAccountDetails(mainWindow.detailPage, AccountRecord());
+}
+
 void StartDetailView()
 {
     if (mainWindow.detailView != nullptr || mainWindow.window == nullptr) {
         return;
     }
-    // The view navigates itself to "about:blank", its first document, on creation; every page
-    // is then written into that document.
-    QWebEngineView* view = CreateDetailView(mainWindow.window);
+    StartDetailPage();
+    QWebEngineView* view = CreateDetailView(mainWindow.window, mainWindow.detailPage);
+    mainWindow.detailPage = nullptr;
     view->setObjectName(QStringLiteral("DetailView"));
     view->setGeometry(mainWindow.detailFrame->geometry());
     mainWindow.detailView = view;
-    ShowAccountDetails(view, AccountRecord());
     view->show();
 }
 
-// Bringing up the web engine takes longer than everything else at start-up together. The
-// window is shown and painted first, with a frame that looks like the empty page in the
-// view's place; the view comes right after the first paint, or earlier when something needs it.
+// The view itself is a widget that draws through the window's composition: the window is shown
+// and painted first, with a frame that looks like the empty page in the view's place, and the
+// view (cheap once its page exists) comes right after the first paint, or earlier when
+// something needs it.
 void StartDetailViewAfterPaint()
 {
     if (mainWindow.detailView == nullptr && !mainWindow.detailViewQueued) {
@@ -189,11 +209,12 @@ QLabel* CreateMoreLabel(QMainWindow* window)
 // the empty detail page.
 void OnMainWindowCreated()
 {
-    // The detail view and its empty page come after the first paint (StartDetailView); until
-    // then DetailFrame shows what the empty page looks like.
+    // The detail page and its empty page start while the list is read (StartDetailPage); the
+    // view that shows them comes after the first paint (StartDetailView), and until then
+    // DetailFrame shows what the empty page looks like.
     DataFilePath = DataFilePathIn(ProgramDirectory);
     FindUserGuide(ProgramDirectory);
-    LoadAccountList();
+    LoadAccountList(&StartDetailPage);
 }
 
 // Places the list, the detail view and the status-bar parts for the current window size.

@@ -3,6 +3,8 @@
 
 #include "mainwindow/MainWindowLayout.h"
 
+#include <functional>
+
 class QLabel;
 class QMainWindow;
 class QSize;
@@ -22,8 +24,10 @@ void KeepToolbarClearOf(QWidget* label);
 // AccountList: the list view over its rows, with its selection, mouse and key handling.
 QTableView* CreateAccountList(QMainWindow* window);
 
-// Fills the account list from the store, in ascending ID, and refreshes the count.
-void LoadAccountList();
+// Fills the account list from the store, in ascending ID, and refreshes the count. The rows are
+// read on another thread while `whileReading`, if given, runs on this one; nothing else may use
+// the store until this returns.
+void LoadAccountList(const std::function<void()>& whileReading = {});
 
 // StatusBar: the count text, three sunken parts and the two links.
 QStatusBar* CreateStatusBar(QMainWindow* window);
