@@ -350,7 +350,7 @@ int SelectedAccountRow()
 qint32 AccountRowId(int row)
 {
     const AccountListModel* model = accountList.model;
-    return model != nullptr && model->hasRow(row) ? model->rows().entries[row].id : 0;
+    return model != nullptr ? model->rows().id(row) : 0;
 }
 
 QString AccountRowText(int row, int column)

@@ -20,7 +20,7 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
         return m_rows.text(index.row(), index.column());
     }
     if (role == kAccountIdRole) {
-        return m_rows.entries[index.row()].id;
+        return m_rows.id(index.row());
     }
     return {};
 }

@@ -3,61 +3,70 @@
 
 #include "store/Store.h"
 
+#include <QByteArray>
+
+#include <cstring>
+#include <new>
+
 namespace {
 
 // Below this many unused bytes the buffer is never rewritten: a few edits are not worth it.
-constexpr qsizetype kLeastWorthCompacting = 64 * 1024;
+constexpr std::size_t kLeastWorthCompacting = 64 * 1024;
 
 std::string_view View(const QByteArray& bytes)
 {
     return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
 }
 
-qsizetype TextBytes(const AccountRowEntry& entry)
-{
-    return qsizetype(entry.lengths[0]) + entry.lengths[1] + entry.lengths[2];
-}
-
 } // namespace
+
+qint32 AccountRows::id(qsizetype row) const
+{
+    return row >= 0 && row < size() ? entries()[row].id : 0;
+}
 
 QString AccountRows::text(qsizetype row, int column) const
 {
     if (row < 0 || row >= size() || column < 0 || column > 2) {
         return QString();
     }
-    const AccountRowEntry& entry = entries[row];
-    qsizetype start = entry.offset;
+    const Entry& entry = entries()[row];
+    std::size_t start = entry.offset;
     for (int before = 0; before < column; ++before) {
         start += entry.lengths[before];
     }
-    return QString::fromUtf8(texts.constData() + start, entry.lengths[column]);
+    return QString::fromUtf8(m_texts.data() + start, entry.lengths[column]);
 }
 
-void AccountRows::appendTexts(AccountRowEntry& entry, std::string_view webSite,
-                              std::string_view userName, std::string_view remark)
+void AccountRows::appendTexts(Entry& entry, std::string_view webSite, std::string_view userName,
+                              std::string_view remark)
 {
-    entry.offset = texts.size();
-    const std::string_view parts[] = {webSite, userName, remark};
-    for (int column = 0; column < 3; ++column) {
-        entry.lengths[column] = static_cast<quint32>(parts[column].size());
-        texts.append(parts[column].data(), static_cast<qsizetype>(parts[column].size()));
+    entry.offset = m_texts.size();
+    entry.lengths[0] = static_cast<quint32>(webSite.size());
+    entry.lengths[1] = static_cast<quint32>(userName.size());
+    entry.lengths[2] = static_cast<quint32>(remark.size());
+    char* end = m_texts.extend(webSite.size() + userName.size() + remark.size());
+    for (const std::string_view text : {webSite, userName, remark}) {
+        if (!text.empty()) {
+            std::memcpy(end, text.data(), text.size());
+            end += text.size();
+        }
     }
 }
 
 void AccountRows::append(qint32 id, std::string_view webSite, std::string_view userName,
                          std::string_view remark)
 {
-    AccountRowEntry entry;
-    entry.id = id;
+    Entry entry{0, id, {}};
     appendTexts(entry, webSite, userName, remark);
-    entries.append(entry);
+    new (m_entries.extend(sizeof(Entry))) Entry(entry);
 }
 
 void AccountRows::set(qsizetype row, qint32 id, const QString& webSite, const QString& userName,
                       const QString& remark)
 {
-    AccountRowEntry& entry = entries[row];
-    unusedBytes += TextBytes(entry);
+    Entry& entry = entries()[row];
+    m_unusedBytes += std::size_t(entry.lengths[0]) + entry.lengths[1] + entry.lengths[2];
     entry.id = id;
     // The new texts go to the end; the old ones stay unused until the buffer is compacted.
     appendTexts(entry, View(webSite.toUtf8()), View(userName.toUtf8()), View(remark.toUtf8()));
@@ -66,25 +75,31 @@ void AccountRows::set(qsizetype row, qint32 id, const QString& webSite, const QS
 
 void AccountRows::remove(qsizetype row)
 {
-    unusedBytes += TextBytes(entries[row]);
-    entries.remove(row);
+    Entry* removed = entries() + row;
+    m_unusedBytes += std::size_t(removed->lengths[0]) + removed->lengths[1] + removed->lengths[2];
+    std::memmove(removed, removed + 1, sizeof(Entry) * static_cast<std::size_t>(size() - row - 1));
+    m_entries.truncate(m_entries.size() - sizeof(Entry));
     compactIfWasteful();
 }
 
 void AccountRows::compactIfWasteful()
 {
-    if (unusedBytes < kLeastWorthCompacting || unusedBytes < texts.size() / 2) {
+    if (m_unusedBytes < kLeastWorthCompacting || m_unusedBytes < m_texts.size() / 2) {
         return;
     }
-    QByteArray compacted;
-    compacted.reserve(texts.size() - unusedBytes);
-    for (AccountRowEntry& entry : entries) {
-        const qsizetype bytes = TextBytes(entry);
-        compacted.append(texts.constData() + entry.offset, bytes);
-        entry.offset = compacted.size() - bytes;
+    PageBuffer compacted;
+    for (qsizetype row = 0; row < size(); ++row) {
+        Entry& entry = entries()[row];
+        const std::size_t bytes =
+            std::size_t(entry.lengths[0]) + entry.lengths[1] + entry.lengths[2];
+        char* place = compacted.extend(bytes);
+        if (bytes > 0) {
+            std::memcpy(place, m_texts.data() + entry.offset, bytes);
+        }
+        entry.offset = static_cast<std::size_t>(place - compacted.data());
     }
-    texts = std::move(compacted);
-    unusedBytes = 0;
+    m_texts = std::move(compacted);
+    m_unusedBytes = 0;
 }
 
 void ReadAccountRows(AccountRows& rows)
@@ -97,7 +112,4 @@ void ReadAccountRows(AccountRows& rows)
         [&rows](qint32 id, std::string_view webSite, std::string_view userName,
                 std::string_view remark) { rows.append(id, webSite, userName, remark); });
     CloseStore();
-    // Growing doubles the room; what is left over goes back.
-    rows.entries.squeeze();
-    rows.texts.squeeze();
 }

@@ -1,34 +1,23 @@
 // The account list's rows, kept compactly: IDs and UTF-8 texts, decoded only when shown.
 #pragma once
 
-#include <QByteArray>
-#include <QList>
+#include "mainwindow/PageBuffer.h"
+
 #include <QString>
 
 #include <string_view>
 
-// One row: the account's ID and where its three texts lie in AccountRows::texts.
-struct AccountRowEntry
+// The list's rows in the order shown. A list of a million accounts is one array of small
+// entries (an ID and where its texts lie) and one buffer of the texts as the file holds them
+// (UTF-8, a third of a decoded Chinese text's size), with no object per row or text: the view
+// asks for the few cells it paints, and only those are decoded.
+class AccountRows
 {
-    qsizetype offset = 0; // the first byte of the site; the user name and the remark follow it
-    qint32 id = 0;
-    quint32 lengths[3] = {}; // the bytes of WebSite, UserName and Remark
-};
-Q_DECLARE_TYPEINFO(AccountRowEntry, Q_PRIMITIVE_TYPE);
-
-// The list's rows in the order shown. A list of a million accounts is one array of entries and
-// one buffer of the texts as the file holds them (UTF-8, a third of a decoded Chinese text's
-// size), with no object per row or text: the view asks for the few cells it paints, and only
-// those are decoded. Both grow by reallocation, which moves their pages instead of copying them.
-struct AccountRows
-{
-    QList<AccountRowEntry> entries;
-    QByteArray texts;
-    // Bytes of `texts` that no entry points at any more (rows changed or removed).
-    qsizetype unusedBytes = 0;
-
-    qsizetype size() const { return entries.size(); }
-    // The row's text in column 0 (site), 1 (user name) or 2 (remark), decoded.
+public:
+    qsizetype size() const { return static_cast<qsizetype>(m_entries.size() / sizeof(Entry)); }
+    // The row's account ID, and its text in column 0 (site), 1 (user name) or 2 (remark),
+    // decoded; 0 and the empty text for a row or column that does not exist.
+    qint32 id(qsizetype row) const;
     QString text(qsizetype row, int column) const;
 
     // Appends a row; the texts are UTF-8.
@@ -40,11 +29,25 @@ struct AccountRows
     void remove(qsizetype row);
 
 private:
-    // Writes the three texts at the end of `texts` and points `entry` at them.
-    void appendTexts(AccountRowEntry& entry, std::string_view webSite, std::string_view userName,
+    struct Entry
+    {
+        std::size_t offset; // the first byte of the site; the user name and the remark follow
+        qint32 id;
+        quint32 lengths[3]; // the bytes of WebSite, UserName and Remark
+    };
+
+    Entry* entries() { return reinterpret_cast<Entry*>(m_entries.data()); }
+    const Entry* entries() const { return reinterpret_cast<const Entry*>(m_entries.data()); }
+    // Writes the texts at the end of the text buffer and points `entry` at them.
+    void appendTexts(Entry& entry, std::string_view webSite, std::string_view userName,
                      std::string_view remark);
-    // Drops the unused bytes once they are the larger part of the buffer.
+    // Drops the unused bytes once they are the larger part of the text buffer.
     void compactIfWasteful();
+
+    PageBuffer m_entries;
+    PageBuffer m_texts;
+    // Bytes of the text buffer that no entry points at any more (rows changed or removed).
+    std::size_t m_unusedBytes = 0;
 };
 
 // Reads every account's row from the data file, in ascending ID, into `rows` (which it empties
