@@ -300,12 +300,6 @@ QTableView* CreateAccountList(QMainWindow* window)
 
 void LoadAccountList(const std::function<void()>& whileReading)
 {
-    if (accountList.model == nullptr) {
-        if (whileReading) {
-            whileReading();
-        }
-        return;
-    }
     AccountRows rows;
     {
         // A large file takes a while to read, and what the caller does meanwhile mostly waits on
@@ -333,6 +327,9 @@ void LoadAccountList(const std::function<void()>& whileReading)
         if (failure) {
             std::rethrow_exception(failure);
         }
+    }
+    if (accountList.model == nullptr) {
+        return;
     }
     Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
     RefreshCountText();

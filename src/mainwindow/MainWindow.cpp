@@ -205,16 +205,37 @@ QLabel* CreateMoreLabel(QMainWindow* window)
     return label;
 }
 
-// One-time set-up after the window and its controls exist: the data file's path, the list,
-// the empty detail page.
+// Every control of the window besides the detail pane's page and view.
+void CreateControls(QMainWindow* window)
+{
+    mainWindow.toolbar = CreateMainToolbar(window);
+    // Tab follows the order of creation: the status bar's links, the list, and the detail
+    // page's links, since the web view, created after the first paint, comes last. From the
+    // page's last link Tab goes round to the status bar's links.
+    mainWindow.statusBar = CreateStatusBar(window);
+    mainWindow.list = CreateAccountList(window);
+    mainWindow.detailFrame = CreateDetailFrame(window);
+    CreateCompositingAnchor(window);
+    mainWindow.moreLabel = CreateMoreLabel(window);
+    RouteEvents(mainWindow.toolbar, &OnToolbarOrStatusBarEvent);
+    RouteEvents(mainWindow.statusBar, &OnToolbarOrStatusBarEvent);
+}
+
+// One-time set-up of the new window: the data file's path, the window's controls, the list
+// and the empty detail page.
 void OnMainWindowCreated()
 {
-    // The detail page and its empty page start while the list is read (StartDetailPage); the
-    // view that shows them comes after the first paint (StartDetailView), and until then
-    // DetailFrame shows what the empty page looks like.
     DataFilePath = DataFilePathIn(ProgramDirectory);
+    // Reading the list and starting the web engine take longest at start-up, and the engine's
+    // start mostly waits for its helper processes: the list is read on the other core from the
+    // first, and the controls are made once the engine's page exists, while its renderer
+    // starts. The view that shows the page comes after the first paint (StartDetailView);
+    // until then DetailFrame shows what the empty page looks like.
+    LoadAccountList([] {
+        StartDetailPage();
+        CreateControls(mainWindow.window);
+    });
     FindUserGuide(ProgramDirectory);
-    LoadAccountList(&StartDetailPage);
 }
 
 // Places the list, the detail view and the status-bar parts for the current window size.
@@ -260,18 +281,6 @@ QMainWindow* CreateMainWindow()
     mainWindow = MainWindowState();
     QMainWindow* window = CreateWindowFrame();
     mainWindow.window = window;
-    mainWindow.toolbar = CreateMainToolbar(window);
-    // Tab follows the order of creation: the status bar's links, the list, and the detail
-    // page's links, since the web view, created after the first paint, comes last. From the
-    // page's last link Tab goes round to the status bar's links.
-    mainWindow.statusBar = CreateStatusBar(window);
-    mainWindow.list = CreateAccountList(window);
-    mainWindow.detailFrame = CreateDetailFrame(window);
-    CreateCompositingAnchor(window);
-    mainWindow.moreLabel = CreateMoreLabel(window);
-    RouteEvents(mainWindow.toolbar, &OnToolbarOrStatusBarEvent);
-    RouteEvents(mainWindow.statusBar, &OnToolbarOrStatusBarEvent);
-
     OnMainWindowCreated();
     // The first layout, before the window is shown; showing it lays out again.
     if (QLayout* layout = window->layout()) {

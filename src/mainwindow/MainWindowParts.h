@@ -25,8 +25,8 @@ void KeepToolbarClearOf(QWidget* label);
 QTableView* CreateAccountList(QMainWindow* window);
 
 // Fills the account list from the store, in ascending ID, and refreshes the count. The rows are
-// read on another thread while `whileReading`, if given, runs on this one; nothing else may use
-// the store until this returns.
+// read on another thread while `whileReading`, if given, runs on this one (and may create the
+// list); nothing else may use the store until this returns.
 void LoadAccountList(const std::function<void()>& whileReading = {});
 
 // StatusBar: the count text, three sunken parts and the two links.
