@@ -214,6 +214,9 @@ void CreateControls(QMainWindow* window)
     // page's last link Tab goes round to the status bar's links.
     mainWindow.statusBar = CreateStatusBar(window);
     mainWindow.list = CreateAccountList(window);
+    // Yet the list has the keyboard when the window opens: the arrow keys move through the
+    // accounts at once.
+    mainWindow.list->setFocus();
     mainWindow.detailFrame = CreateDetailFrame(window);
     CreateCompositingAnchor(window);
     mainWindow.moreLabel = CreateMoreLabel(window);

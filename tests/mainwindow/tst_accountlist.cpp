@@ -8,6 +8,7 @@
 #include "shell/ProgramState.h"
 #include "store/Store.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMainWindow>
 #include <QTableView>
@@ -88,6 +89,7 @@ private slots:
     void showsTextsAsStored();
     void keepsItsTextsWhenTheFileChanges();
     void changedRowsLeaveTheOthersAlone();
+    void hasTheKeyboardWhenTheWindowOpens();
 
 private:
     bool openWindow(const QList<StoredAccount>& accounts);
@@ -230,6 +232,17 @@ void AccountListTest::changedRowsLeaveTheOthersAlone()
         QCOMPARE(AccountRowId(row), expected[row].first);
         QCOMPARE(RowTexts(row), expected[row].second);
     }
+}
+
+void AccountListTest::hasTheKeyboardWhenTheWindowOpens()
+{
+    QVERIFY(openWindow({{"一.example", "甲", ""}, {"二.example", "乙", ""}}));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QCOMPARE(QApplication::focusWidget(), list());
+    // The first key already moves through the accounts.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QVERIFY(SelectedAccountRow() >= 0);
 }
 
 QTEST_MAIN(AccountListTest)
