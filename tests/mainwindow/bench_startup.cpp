@@ -397,6 +397,11 @@ int main(int argc, char* argv[])
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
+    // Twenty-five starts of a program that may wait seconds for a million accounts take longer
+    // than Qt Test's five minutes for one test function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
+        qputenv("QTEST_FUNCTION_TIMEOUT", "1500000");
+    }
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     StartupBenchmark benchmark;
