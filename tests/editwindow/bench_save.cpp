@@ -115,7 +115,10 @@ double SaveBenchmark::timeOneSave(int position, const std::function<void(QDialog
         window->close();
     });
     poll->start();
-    ToolbarAction(position)->trigger(); // returns once the window has closed
+    ToolbarAction(position)->trigger();
+    // The command runs from the event queue, right after the click: here, until the window has
+    // closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     delete poll;
     return elapsed;
 }
