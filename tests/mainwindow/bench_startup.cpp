@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = 11;
 const QList<int> kCounts{0, 10'000, 100'000, 1'000'000};
 
 // The detail pane's place in the window, and the top of it, where a page's first lines are.
@@ -397,8 +397,8 @@ int main(int argc, char* argv[])
     if (geteuid() == 0) {
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     }
-    // Twenty-five starts of a program that may wait seconds for a million accounts take longer
-    // than Qt Test's five minutes for one test function.
+    // Some sixty starts, each watched for two seconds for its memory, take longer than Qt Test's
+    // five minutes for one test function.
     if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT")) {
         qputenv("QTEST_FUNCTION_TIMEOUT", "1500000");
     }
