@@ -212,6 +212,22 @@ StoreResult RunWrite(sqlite3_stmt* statement)
     return result;
 }
 
+// Runs an insert or an update of the record's texts and ModifyTime; an update names its row.
+StoreResult WriteRecord(const char* sql, const AccountRecord& record, std::optional<qint32> rowId)
+{
+    Statement statement = Prepare(sql);
+    if (!statement) {
+        return {};
+    }
+    if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
+        return Refusal(DbConnection.get(), rc);
+    }
+    if (rowId && sqlite3_bind_int(statement.get(), 11, *rowId) != SQLITE_OK) {
+        return {};
+    }
+    return RunWrite(statement.get());
+}
+
 } // namespace
 
 // --- The store operations --------------------------------------------------------------------
@@ -309,29 +325,12 @@ FetchResult FetchAccountById(qint32 id)
 
 StoreResult InsertAccount(const AccountRecord& record)
 {
-    Statement statement = Prepare(kInsertStatement);
-    if (!statement) {
-        return {};
-    }
-    if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
-        return Refusal(DbConnection.get(), rc);
-    }
-    return RunWrite(statement.get());
+    return WriteRecord(kInsertStatement, record, std::nullopt);
 }
 
 StoreResult UpdateAccount(const AccountRecord& record)
 {
-    Statement statement = Prepare(kUpdateStatement);
-    if (!statement) {
-        return {};
-    }
-    if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
-        return Refusal(DbConnection.get(), rc);
-    }
-    if (sqlite3_bind_int(statement.get(), 11, record.ID) != SQLITE_OK) {
-        return {};
-    }
-    StoreResult result = RunWrite(statement.get());
+    StoreResult result = WriteRecord(kUpdateStatement, record, record.ID);
     if (result.stored() && result.id == 0) {
         // The row is gone (deleted by another running copy, say): nothing was stored.
         result.failure = StoreFailure::NoSuchAccount;
