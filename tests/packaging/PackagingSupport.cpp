@@ -79,6 +79,24 @@ QProcessEnvironment UserEnvironment(const QProcessEnvironment& base, const QStri
     return environment;
 }
 
+QStringList ProgramFolderFiles()
+{
+    QStringList files = {
+        QStringLiteral("README.txt"),
+        QStringLiteral("bin/account-memo"),
+        QStringLiteral("install.sh"),
+        QStringLiteral("uninstall.sh"),
+        QStringLiteral("share/doc/account-memo/guide.html"),
+        QStringLiteral("share/applications/account-memo.desktop"),
+        QStringLiteral("share/icons/hicolor/32x32/apps/account-memo.png"),
+        QStringLiteral("share/icons/hicolor/64x64/apps/account-memo.png"),
+        QStringLiteral("share/icons/hicolor/scalable/apps/account-memo.svg"),
+        QStringLiteral("share/metainfo/" MEMO_APP_ID ".metainfo.xml"),
+    };
+    files.sort();
+    return files;
+}
+
 QStringList FilesUnder(const QString& folder)
 {
     QStringList files;

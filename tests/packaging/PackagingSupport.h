@@ -31,6 +31,10 @@ CommandResult RunCommand(const QString& program, const QStringList& arguments,
 QProcessEnvironment UserEnvironment(const QProcessEnvironment& base, const QString& home,
                                     const QString& runtime, const QString& cache);
 
+// The files of the program folder that the install and the archive make, relative to the folder
+// and sorted: the program, its guide, icons, desktop entry, metainfo, README and scripts.
+QStringList ProgramFolderFiles();
+
 // Every file (and symbolic link) under `folder`, as paths relative to it, sorted.
 QStringList FilesUnder(const QString& folder);
 

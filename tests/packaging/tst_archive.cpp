@@ -63,15 +63,7 @@ void ArchiveTest::holdsTheProgramFolder()
     }
     files.sort();
     QStringList expected;
-    for (const QString& file :
-         {QStringLiteral("README.txt"), QStringLiteral("bin/account-memo"),
-          QStringLiteral("install.sh"), QStringLiteral("uninstall.sh"),
-          QStringLiteral("share/doc/account-memo/guide.html"),
-          QStringLiteral("share/applications/account-memo.desktop"),
-          QStringLiteral("share/icons/hicolor/32x32/apps/account-memo.png"),
-          QStringLiteral("share/icons/hicolor/64x64/apps/account-memo.png"),
-          QStringLiteral("share/icons/hicolor/scalable/apps/account-memo.svg"),
-          QStringLiteral("share/metainfo/" MEMO_APP_ID ".metainfo.xml")}) {
+    for (const QString& file : ProgramFolderFiles()) {
         expected << kPackageName + QLatin1Char('/') + file;
     }
     expected.sort();

@@ -34,15 +34,7 @@ QStringList RegisteredFiles()
 QStringList InstalledFiles()
 {
     QStringList files;
-    for (const QString& file :
-         {QStringLiteral("README.txt"), QStringLiteral("bin/account-memo"),
-          QStringLiteral("install.sh"), QStringLiteral("uninstall.sh"),
-          QStringLiteral("share/doc/account-memo/guide.html"),
-          QStringLiteral("share/applications/account-memo.desktop"),
-          QStringLiteral("share/icons/hicolor/32x32/apps/account-memo.png"),
-          QStringLiteral("share/icons/hicolor/64x64/apps/account-memo.png"),
-          QStringLiteral("share/icons/hicolor/scalable/apps/account-memo.svg"),
-          QStringLiteral("share/metainfo/%1.metainfo.xml").arg(kAppId)}) {
+    for (const QString& file : ProgramFolderFiles()) {
         files << QStringLiteral(".local/opt/account-memo/") + file;
     }
     for (const QString& file : RegisteredFiles()) {
