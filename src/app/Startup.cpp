@@ -11,14 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMainWindow>
 #include <QMessageBox>
 
 #include <new>
 
 namespace {
 
-constexpr int kExitMainWindowFailed = 2;
 constexpr int kExitOutOfMemory = 3;
 constexpr int kExitNoGraphicalSession = 4;
 
@@ -69,15 +67,9 @@ int RunProgram(int argc, char* argv[])
         QDir::setCurrent(ProgramDirectory.isEmpty() ? QDir::rootPath() : ProgramDirectory);
         QObject::connect(&app, &QCoreApplication::aboutToQuit, &OnProgramExit);
 
-        QMainWindow* mainWindow = CreateMainWindow();
-        if (mainWindow == nullptr) {
-            ShowFatalMessage(QStringLiteral("无法创建主窗口，程序将退出。"));
-            return kExitMainWindowFailed;
-        }
-        mainWindow->show();
-        const int code = QApplication::exec();
-        delete mainWindow;
-        return code;
+        MainWindow mainWindow;
+        mainWindow.show();
+        return QApplication::exec();
     } catch (const std::bad_alloc&) {
         ShowFatalMessage(QStringLiteral("内存不足，程序将退出。"));
         return kExitOutOfMemory;

@@ -1,21 +1,17 @@
-// The add/modify window: its fields, their captions, and the save.
+// EditWindow: the add/modify window, its fields, and the save.
 #include "editwindow/EditWindow.h"
 
 #include "editwindow/ButtonMnemonic.h"
 #include "editwindow/FieldAccessibility.h"
 #include "editwindow/FieldCaptions.h"
 #include "editwindow/StoreFailureText.h"
-#include "mainwindow/AccountList.h"
-#include "shell/EventRoute.h"
+#include "shell/AccessibleInterface.h"
 #include "shell/MessageBoxes.h"
-#include "shell/ProgramState.h"
 #include "shell/TextOps.h"
 #include "shell/WindowPlacement.h"
 #include "store/Store.h"
 
 #include <QComboBox>
-#include <QDialog>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -69,63 +65,13 @@ const FieldDesign kFields[] = {
     {"RemarkBox", u"备注信息", "Remark", &AccountRecord::Remark, FieldKind::Text,
      QRect(69, 227, 192, 70)},
 };
-constexpr int kFieldCount = static_cast<int>(std::size(kFields));
+static_assert(std::size(kFields) == EditWindow::kFieldCount);
 // The first four fields must hold something.
 constexpr int kRequiredFieldCount = 4;
 
-// The open window and its controls; all are owned by the window.
-struct EditWindowState
-{
-    QDialog* window = nullptr;
-    QLabel* captions = nullptr;
-    QWidget* fields[kFieldCount] = {};
-    QLabel* iconBox = nullptr;
-    QPushButton* saveButton = nullptr;
-    QPushButton* cancelButton = nullptr;
-};
-
-EditWindowState editWindow;
-
-void OnSaveButtonClicked();
-
-QString FieldText(int field)
-{
-    switch (kFields[field].kind) {
-    case FieldKind::Combo:
-        return static_cast<QComboBox*>(editWindow.fields[field])->currentText();
-    case FieldKind::Line:
-        return static_cast<QLineEdit*>(editWindow.fields[field])->text();
-    case FieldKind::Text: {
-        // toPlainText() would turn no-break spaces into plain ones; the raw text keeps every
-        // character, with the block separators made line breaks again.
-        QString text =
-            static_cast<QPlainTextEdit*>(editWindow.fields[field])->document()->toRawText();
-        text.replace(QChar::ParagraphSeparator, u'\n');
-        text.replace(QChar::LineSeparator, u'\n');
-        return text;
-    }
-    }
-    return QString();
-}
-
-void SetFieldText(int field, const QString& text)
-{
-    switch (kFields[field].kind) {
-    case FieldKind::Combo:
-        static_cast<QComboBox*>(editWindow.fields[field])->setEditText(text);
-        break;
-    case FieldKind::Line:
-        static_cast<QLineEdit*>(editWindow.fields[field])->setText(text);
-        break;
-    case FieldKind::Text:
-        static_cast<QPlainTextEdit*>(editWindow.fields[field])->setPlainText(text);
-        break;
-    }
-}
-
 int FieldOfColumn(const QString& column)
 {
-    for (int field = 0; field < kFieldCount; ++field) {
+    for (int field = 0; field < EditWindow::kFieldCount; ++field) {
         if (column == QLatin1String(kFields[field].column)) {
             return field;
         }
@@ -176,7 +122,7 @@ QWidget* CreateField(const FieldDesign& design, QWidget* parent)
     return field;
 }
 
-QFrame* CreateRule(QWidget* parent, const char* objectName, const QRect& place, QColor colour)
+void CreateRule(QWidget* parent, const char* objectName, const QRect& place, QColor colour)
 {
     auto* line = new QFrame(parent);
     SetAccessibleRole(line, QAccessible::Separator);
@@ -188,7 +134,6 @@ QFrame* CreateRule(QWidget* parent, const char* objectName, const QRect& place, 
     palette.setColor(QPalette::Window, colour);
     line->setPalette(palette);
     line->setAutoFillBackground(true);
-    return line;
 }
 
 QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString& caption,
@@ -202,74 +147,193 @@ QPushButton* CreateButton(QWidget* parent, const char* objectName, const QString
     button->setAutoDefault(false);
     button->setDefault(false);
     button->setGeometry(place);
+    // Alt and the underlined letter click at once, as the mouse does.
+    ClickAtOnceOnMnemonic(button);
     return button;
 }
 
-QDialog* CreateEditWindow(QWidget* owner)
+} // namespace
+
+EditWindow::EditWindow(qint64 accountId, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      m_accountId(accountId)
 {
-    auto* window = new QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                          Qt::WindowCloseButtonHint);
-    window->setObjectName(QStringLiteral("EditWindow"));
-    window->setWindowTitle(QStringLiteral("添加/修改"));
-    window->setFixedSize(kClientWidth, kClientHeight);
-    window->setModal(true);
+    setObjectName(QStringLiteral("EditWindow"));
+    setWindowTitle(QStringLiteral("添加/修改"));
+    setFixedSize(kClientWidth, kClientHeight);
+    setModal(true);
     // A larger desktop font would cut its lines off in the fields, which keep their designed
     // sizes; the desktop's face is kept.
-    if (window->font().pointSizeF() > kDesignedPointSize) {
-        QFont font = window->font();
-        font.setPointSizeF(kDesignedPointSize);
-        window->setFont(font);
+    if (font().pointSizeF() > kDesignedPointSize) {
+        QFont designed = font();
+        designed.setPointSizeF(kDesignedPointSize);
+        setFont(designed);
     }
-    editWindow.window = window;
-
-    editWindow.captions = CreateFieldCaptions(window);
-
     // Created in the order of Tab: the fields top to bottom, then Save and Cancel.
-    for (int field = 0; field < kFieldCount; ++field) {
-        editWindow.fields[field] = CreateField(kFields[field], window);
-    }
-    for (int field = 0; field < kFieldCount; ++field) {
-        LabelField(editWindow.fields[field], QString::fromUtf16(kFields[field].caption));
-    }
+    createCaptions();
+    createFields();
+    createIconBox();
+    createSeparator();
+    createButtons();
+    CentreOnScreen(this);
 
-    editWindow.iconBox = new QLabel(window);
-    SetAccessibleRole(editWindow.iconBox, QAccessible::Graphic);
-    editWindow.iconBox->setObjectName(QStringLiteral("IconBox"));
-    editWindow.iconBox->setAccessibleName(QStringLiteral("图标"));
-    editWindow.iconBox->setGeometry(264, 8, 20, 20);
-    editWindow.iconBox->setFrameStyle(QFrame::Box | QFrame::Plain);
-    editWindow.iconBox->setLineWidth(1);
-    QPalette white = editWindow.iconBox->palette();
+    OnEditWindowCreated();
+    m_fields[0]->setFocus();
+}
+
+void EditWindow::createCaptions()
+{
+    CreateFieldCaptions(this);
+}
+
+void EditWindow::createFields()
+{
+    for (int field = 0; field < kFieldCount; ++field) {
+        m_fields[field] = CreateField(kFields[field], this);
+    }
+    for (int field = 0; field < kFieldCount; ++field) {
+        LabelField(m_fields[field], QString::fromUtf16(kFields[field].caption));
+    }
+}
+
+void EditWindow::createIconBox()
+{
+    m_iconBox = new QLabel(this);
+    SetAccessibleRole(m_iconBox, QAccessible::Graphic);
+    m_iconBox->setObjectName(QStringLiteral("IconBox"));
+    m_iconBox->setAccessibleName(QStringLiteral("图标"));
+    m_iconBox->setGeometry(264, 8, 20, 20);
+    m_iconBox->setFrameStyle(QFrame::Box | QFrame::Plain);
+    m_iconBox->setLineWidth(1);
+    QPalette white = m_iconBox->palette();
     white.setColor(QPalette::Window, Qt::white);
-    editWindow.iconBox->setPalette(white);
-    editWindow.iconBox->setAutoFillBackground(true);
+    m_iconBox->setPalette(white);
+    m_iconBox->setAutoFillBackground(true);
     // The account's icon would be named here; nothing names one yet, so every save stores none.
-    editWindow.iconBox->setProperty("tag", QString());
+    m_iconBox->setProperty("tag", QString());
+}
 
-    // Two lines, dark over light, make one etched rule between the fields and the buttons.
-    CreateRule(window, "SeparatorDark", QRect(0, 305, 480, 1), QColor(128, 128, 128));
-    CreateRule(window, "SeparatorLight", QRect(0, 306, 480, 1), Qt::white);
+// Two lines, dark over light, make one etched rule between the fields and the buttons.
+void EditWindow::createSeparator()
+{
+    CreateRule(this, "SeparatorDark", QRect(0, 305, 480, 1), QColor(128, 128, 128));
+    CreateRule(this, "SeparatorLight", QRect(0, 306, 480, 1), Qt::white);
+}
 
-    editWindow.saveButton = CreateButton(window, "SaveButton", QStringLiteral("保存(&S)"),
-                                         QStringLiteral("保存"), QRect(72, 312, 85, 30));
-    editWindow.cancelButton = CreateButton(window, "CancelButton", QStringLiteral("取消(&C)"),
-                                           QStringLiteral("取消"), QRect(168, 312, 85, 30));
-    QObject::connect(editWindow.saveButton, &QPushButton::clicked, window, &OnSaveButtonClicked);
-    QObject::connect(editWindow.cancelButton, &QPushButton::clicked, window, &QDialog::reject);
-    ClickAtOnceOnMnemonic(editWindow.saveButton);
-    ClickAtOnceOnMnemonic(editWindow.cancelButton);
+void EditWindow::createButtons()
+{
+    m_saveButton = CreateButton(this, "SaveButton", QStringLiteral("保存(&S)"),
+                                QStringLiteral("保存"), QRect(72, 312, 85, 30));
+    m_cancelButton = CreateButton(this, "CancelButton", QStringLiteral("取消(&C)"),
+                                  QStringLiteral("取消"), QRect(168, 312, 85, 30));
+    connect(m_saveButton, &QPushButton::clicked, this, &EditWindow::OnSaveButtonClicked);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+}
 
-    CentreOnScreen(window);
-    return window;
+QString EditWindow::fieldText(int field) const
+{
+    switch (kFields[field].kind) {
+    case FieldKind::Combo:
+        return static_cast<QComboBox*>(m_fields[field])->currentText();
+    case FieldKind::Line:
+        return static_cast<QLineEdit*>(m_fields[field])->text();
+    case FieldKind::Text: {
+        // toPlainText() would turn no-break spaces into plain ones; the raw text keeps every
+        // character, with the block separators made line breaks again.
+        QString text = static_cast<QPlainTextEdit*>(m_fields[field])->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        text.replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
+    }
+    return QString();
+}
+
+void EditWindow::setFieldText(int field, const QString& text)
+{
+    switch (kFields[field].kind) {
+    case FieldKind::Combo:
+        static_cast<QComboBox*>(m_fields[field])->setEditText(text);
+        break;
+    case FieldKind::Line:
+        static_cast<QLineEdit*>(m_fields[field])->setText(text);
+        break;
+    case FieldKind::Text:
+        static_cast<QPlainTextEdit*>(m_fields[field])->setPlainText(text);
+        break;
+    }
+}
+
+// Fills the fields from the store when an existing account is being modified.
+void EditWindow::OnEditWindowCreated()
+{
+    if (m_accountId == 0) {
+        return; // a new account starts with every field empty
+    }
+    OpenStore(false);
+    const FetchResult fetched = FetchAccountById(m_accountId);
+    if (fetched.ran) {
+        for (int field = 0; field < kFieldCount; ++field) {
+            setFieldText(field, fetched.record.*kFields[field].member);
+        }
+    }
+    CloseStore();
+}
+
+// Checks the required fields, writes the account, hands it to the opener and closes the window.
+// Anything that stops the save leaves the window open with every text as the user typed it.
+void EditWindow::OnSaveButtonClicked()
+{
+    for (int field = 0; field < kRequiredFieldCount; ++field) {
+        if (fieldText(field).isEmpty()) {
+            ShowMessage(QStringLiteral("请至少填写前四项内容"), QStringLiteral("信息："),
+                        QMessageBox::NoIcon);
+            break;
+        }
+    }
+
+    AccountRecord record;
+    record.ID = m_accountId;
+    for (int field = 0; field < kFieldCount; ++field) {
+        record.*kFields[field].member = TrimBlanks(fieldText(field));
+    }
+    record.Icon = TrimBlanks(m_iconBox->property("tag").toString());
+    record.ModifyTime = CurrentDateTime();
+
+    // A field of blanks only counts as empty; the box keeps the blanks as typed.
+    for (int field = 0; field < kRequiredFieldCount; ++field) {
+        if ((record.*kFields[field].member).isEmpty()) {
+            m_fields[field]->setFocus();
+            return;
+        }
+    }
+
+    if (!OpenStore(true)) {
+        ShowMessage(QStringLiteral("打开数据库失败"), QStringLiteral("提示"),
+                    QMessageBox::Critical);
+        return;
+    }
+    const StoreResult result = record.ID != 0 ? UpdateAccount(record) : InsertAccount(record);
+    // Nothing waits on the file while the user reads a message.
+    CloseStore();
+    if (!result.stored()) {
+        // Nothing was stored: the list and the count stay, the window keeps what was typed.
+        reportRefusedSave(result);
+        return;
+    }
+    record.ID = result.id;
+    emit accountSaved(record);
+    accept();
 }
 
 // Shows why the store refused the save and puts the focus where the user can mend it.
-void ReportRefusedSave(const StoreResult& result, bool modifying)
+void EditWindow::reportRefusedSave(const StoreResult& result)
 {
     const QString caption = QStringLiteral("提示");
     if (!result.ran) {
-        ShowMessage(modifying ? QStringLiteral("读取现有记录失败")
-                              : QStringLiteral("打开帐号列表失败"),
+        ShowMessage(m_accountId != 0 ? QStringLiteral("读取现有记录失败")
+                                     : QStringLiteral("打开帐号列表失败"),
                     caption, QMessageBox::Critical);
         return;
     }
@@ -282,7 +346,7 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
                         QStringLiteral(" 个字符"),
                     caption, QMessageBox::Critical);
         if (field >= 0) {
-            editWindow.fields[field]->setFocus();
+            m_fields[field]->setFocus();
         }
         return;
     }
@@ -295,93 +359,4 @@ void ReportRefusedSave(const StoreResult& result, bool modifying)
                     QMessageBox::Critical);
         return;
     }
-}
-
-// Fills the fields from the store when an existing account is being modified.
-void OnEditWindowCreated()
-{
-    if (EditingAccountId == 0) {
-        return; // a new account starts with every field empty
-    }
-    OpenStore(false);
-    const FetchResult fetched = FetchAccountById(EditingAccountId);
-    if (fetched.ran) {
-        for (int field = 0; field < kFieldCount; ++field) {
-            SetFieldText(field, fetched.record.*kFields[field].member);
-        }
-    }
-    CloseStore();
-}
-
-// Checks the required fields, writes the account, brings its list row and the count up to date
-// and closes the window. Anything that stops the save leaves the window open with every text
-// as the user typed it.
-void OnSaveButtonClicked()
-{
-    if (editWindow.window == nullptr) {
-        return;
-    }
-    for (int field = 0; field < kRequiredFieldCount; ++field) {
-        if (FieldText(field).isEmpty()) {
-            ShowMessage(QStringLiteral("请至少填写前四项内容"), QStringLiteral("信息："),
-                        QMessageBox::NoIcon);
-            break;
-        }
-    }
-
-    AccountRecord record;
-    record.ID = EditingAccountId;
-    for (int field = 0; field < kFieldCount; ++field) {
-        record.*kFields[field].member = TrimBlanks(FieldText(field));
-    }
-    record.Icon = TrimBlanks(editWindow.iconBox->property("tag").toString());
-    record.ModifyTime = CurrentDateTime();
-
-    // A field of blanks only counts as empty; the box keeps the blanks as typed.
-    for (int field = 0; field < kRequiredFieldCount; ++field) {
-        if ((record.*kFields[field].member).isEmpty()) {
-            editWindow.fields[field]->setFocus();
-            return;
-        }
-    }
-
-    if (!OpenStore(true)) {
-        ShowMessage(QStringLiteral("打开数据库失败"), QStringLiteral("提示"),
-                    QMessageBox::Critical);
-        return;
-    }
-    const bool modifying = record.ID != 0;
-    const StoreResult result = modifying ? UpdateAccount(record) : InsertAccount(record);
-    // Nothing waits on the file while the user reads a message.
-    CloseStore();
-    if (!result.stored()) {
-        // Nothing was stored: the list and the count stay, the window keeps what was typed.
-        ReportRefusedSave(result, modifying);
-        return;
-    }
-
-    // The window is modal, so the selected row is still the account being modified.
-    record.ID = result.id;
-    const int row = modifying ? SelectedAccountRow() : AppendAccountRow();
-    SetAccountRow(row, record.ID, record.WebSite, record.UserName, record.Remark);
-    RefreshCountText();
-    editWindow.window->accept();
-}
-
-} // namespace
-
-QDialog* EditWindowWidget()
-{
-    return editWindow.window;
-}
-
-void OpenEditWindow(QWidget* owner)
-{
-    // Each opening starts afresh: nothing of an earlier one survives.
-    QDialog* window = CreateEditWindow(owner);
-    OnEditWindowCreated();
-    editWindow.fields[0]->setFocus();
-    window->exec();
-    editWindow = EditWindowState();
-    delete window;
 }

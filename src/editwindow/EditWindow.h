@@ -1,15 +1,55 @@
-// The add/modify window: opening it, filling it, and the save.
+// EditWindow: the add/modify window, its fields, and the save.
 #pragma once
 
-class QDialog;
-class QWidget;
+#include "store/AccountRecord.h"
 
-// The add/modify window. EditingAccountId says what it does: 0 adds an account, any other value
-// modifies the account with that ID.
+#include <QDialog>
 
-// Creates the window afresh, fills it (OnEditWindowCreated) and opens it modally over the
-// window `owner`; returns once it has closed.
-void OpenEditWindow(QWidget* owner);
+#include <array>
 
-// The open window (objectName "EditWindow"), or nullptr while none is open.
-QDialog* EditWindowWidget();
+class QLabel;
+class QPushButton;
+struct StoreResult;
+
+// The modal add/modify window, made afresh for each opening. It adds an account when it is
+// given the ID 0, and otherwise modifies the account with that ID. A save writes the account to
+// the store and hands what it stored to whoever opened the window (accountSaved) before the
+// window closes; closing it in any other way stores nothing.
+class EditWindow final : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kFieldCount = 8;
+
+    // Creates the window over `owner` and fills it (OnEditWindowCreated); exec() opens it.
+    EditWindow(qint64 accountId, QWidget* owner);
+
+    // The account that the window adds (0) or modifies.
+    qint64 accountId() const { return m_accountId; }
+
+signals:
+    // The account as the store now holds it, its ID included: the caller brings its list up to
+    // date. The window closes right after.
+    void accountSaved(const AccountRecord& record);
+
+private:
+    void createCaptions();
+    void createFields();
+    void createIconBox();
+    void createSeparator();
+    void createButtons();
+
+    void OnEditWindowCreated();
+    void OnSaveButtonClicked();
+    void reportRefusedSave(const StoreResult& result);
+
+    QString fieldText(int field) const;
+    void setFieldText(int field, const QString& text);
+
+    const qint64 m_accountId;
+    std::array<QWidget*, kFieldCount> m_fields = {};
+    QLabel* m_iconBox = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+};

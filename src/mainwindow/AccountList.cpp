@@ -1,89 +1,147 @@
-// The main window's account list: its view, its selection and mouse handling, and its rows.
+// AccountList: the main window's list of accounts, with its rows, its selection and its keys.
 #include "mainwindow/AccountList.h"
 
-#include "detail/DetailView.h"
 #include "mainwindow/AccountListModel.h"
 #include "mainwindow/AccountRows.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowParts.h"
-#include "mainwindow/ToolbarCommands.h"
-#include "shell/EventRoute.h"
-#include "store/Store.h"
+#include "shell/DeferredCall.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QShortcut>
 #include <QStyle>
-#include <QTableView>
 #include <QToolTip>
 
-#include <exception>
-#include <system_error>
-#include <thread>
 #include <utility>
 
-namespace {
-
-// The list and its rows while the main window exists.
-struct AccountListState
+AccountList::AccountList(QWidget* parent) : QTableView(parent)
 {
-    QTableView* list = nullptr;
-    AccountListModel* model = nullptr;
-    // Set while the program itself changes the list's rows, so that the selection and focus
-    // changes that follow render nothing.
-    bool quiet = false;
-    // A render of the selected account is waiting in the event queue.
-    bool showQueued = false;
-};
+    setObjectName(QStringLiteral("AccountList"));
+    setAccessibleName(QStringLiteral("帐号列表"));
+    m_model = new AccountListModel(this);
+    setModel(m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    setCornerButtonEnabled(false);
+    setUpColumns();
+    // The selection shows only while the list has the focus.
+    hideSelectionWithoutFocus();
 
-AccountListState accountList;
-
-void ShowSelectedAccount();
-
-// Runs `change` without rendering the selection and focus changes it causes.
-template <typename Change> void Quietly(Change&& change)
-{
-    accountList.quiet = true;
-    change();
-    accountList.quiet = false;
+    // A mouse press moves the focus before it selects; showing once the event is done reads the
+    // selection as it ends up, and the two changes of one key press show it once.
+    m_showSoon = new DeferredCall([this] { emit showAccountRequested(); }, this);
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &AccountList::onSelectionMoved);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &AccountList::onSelectionMoved);
+    connect(this, &QAbstractItemView::doubleClicked, this, &AccountList::onDoubleClicked);
+    auto* deleteKey = new QShortcut(QKeySequence::Delete, this);
+    deleteKey->setContext(Qt::WidgetShortcut);
+    connect(deleteKey, &QShortcut::activated, this, &AccountList::deleteRequested);
 }
 
-void QueueShowSelectedAccount()
+int AccountList::SelectedAccountRow() const
 {
-    if (accountList.quiet || accountList.showQueued) {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+qint64 AccountList::AccountRowId(int row) const
+{
+    return m_model->rows().id(row);
+}
+
+QString AccountList::AccountRowText(int row, int column) const
+{
+    return m_model->rows().text(row, column);
+}
+
+int AccountList::AccountRowCount() const
+{
+    return m_model->rowCount();
+}
+
+int AccountList::AppendAccountRow()
+{
+    int row = -1;
+    quietly([this, &row] { row = m_model->append(); });
+    emit countChanged(AccountRowCount());
+    return row;
+}
+
+void AccountList::SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
+                                const QString& remark)
+{
+    if (m_model->hasRow(row)) {
+        m_model->set(row, id, webSite, userName, remark);
+    }
+}
+
+void AccountList::RemoveAccountRow(int row)
+{
+    if (!m_model->hasRow(row)) {
         return;
     }
-    // A mouse press moves the focus before it selects; rendering once the event is done reads
-    // the selection as it ends up, and the two changes of one key press render once.
-    accountList.showQueued = true;
-    QMetaObject::invokeMethod(
-        accountList.list,
-        [] {
-            if (accountList.showQueued) {
-                ShowSelectedAccount();
-            }
-        },
-        Qt::QueuedConnection);
+    // The view would move the focus and the selection to a neighbour. Neither is the user's
+    // choice: nothing is shown, and nothing stays selected, so that the next modify or delete
+    // cannot hit a row other than the one the pane showed.
+    const bool wasSelected = row == SelectedAccountRow();
+    quietly([this, row, wasSelected] {
+        m_model->remove(row);
+        if (wasSelected) {
+            selectionModel()->clearSelection();
+        }
+    });
+    emit countChanged(AccountRowCount());
 }
 
-void SelectAccountRow(int row)
+void AccountList::replaceRows(AccountRows&& rows)
 {
-    QTableView* list = accountList.list;
-    const QModelIndex index = list->model()->index(row, 0);
-    list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                       QItemSelectionModel::Rows);
-    list->scrollTo(index);
+    quietly([this, &rows] { m_model->replaceAll(std::move(rows)); });
+    emit countChanged(AccountRowCount());
+}
+
+void AccountList::quietly(const std::function<void()>& change)
+{
+    const bool wasQuiet = std::exchange(m_quiet, true);
+    change();
+    m_quiet = wasQuiet;
+}
+
+void AccountList::onSelectionMoved()
+{
+    if (!m_quiet) {
+        m_showSoon->request();
+    }
+}
+
+void AccountList::onDoubleClicked(const QModelIndex& index)
+{
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    emit modifyRequested();
+}
+
+void AccountList::moveSelectionTo(int row)
+{
+    const QModelIndex index = m_model->index(row, 0);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                 QItemSelectionModel::Rows);
+    scrollTo(index);
 }
 
 // The row that a key moving through the list goes to as in the usual list views, or -1 for a
 // key that the view handles itself. Qt's table view would move Home and End along the row's
 // cells, and with nothing selected it moves on from a row that it made current unasked when
 // the list took the focus, so that the first Down would skip the first account.
-int RowForKey(int key, Qt::KeyboardModifiers modifiers)
+int AccountList::rowForKey(int key, Qt::KeyboardModifiers modifiers) const
 {
     const int last = AccountRowCount() - 1;
     modifiers &= ~Qt::KeypadModifier;
@@ -113,96 +171,101 @@ int RowForKey(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-// The list's own keys: Home, End, and the first arrow or page key with nothing selected; true
-// when the key has moved the selection, which shows the row's account as any other change.
-bool MoveByKey(const QKeyEvent* key)
+// Home, End, and the first arrow or page key with nothing selected move the selection here;
+// the move shows the row's account as any other change does.
+void AccountList::keyPressEvent(QKeyEvent* event)
 {
-    const int row = RowForKey(key->key(), key->modifiers());
+    const int row = rowForKey(event->key(), event->modifiers());
     if (row < 0) {
-        return false;
+        QTableView::keyPressEvent(event);
+        return;
     }
-    SelectAccountRow(row);
-    return true;
+    moveSelectionTo(row);
+    event->accept();
 }
 
 // True when the cell at `index` cannot show its whole text: too wide for its column, or with
 // lines beyond the first of its one-line row.
-bool IsCellTextCut(const QModelIndex& index)
+bool AccountList::isCellTextCut(const QModelIndex& index) const
 {
-    QTableView* list = accountList.list;
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) {
         return false;
     }
     // The style draws a cell's text inside this margin on both sides.
-    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
-    const QRect room = list->visualRect(index).adjusted(margin, 0, -margin, 0);
-    const QRect needed = list->fontMetrics().boundingRect(QRect(room.topLeft(), QSize(1, 1)),
-                                                          Qt::AlignLeft | Qt::AlignTop, text);
+    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+    const QRect room = visualRect(index).adjusted(margin, 0, -margin, 0);
+    const QRect needed = fontMetrics().boundingRect(QRect(room.topLeft(), QSize(1, 1)),
+                                                    Qt::AlignLeft | Qt::AlignTop, text);
     return needed.width() > room.width() || needed.height() > room.height();
 }
 
 // A cell whose text is cut shows the whole text as its tip; any other shows none.
-bool ShowCellTip(const QHelpEvent* help)
+void AccountList::showCellTip(const QHelpEvent* help)
 {
-    QTableView* list = accountList.list;
-    const QModelIndex index = list->indexAt(help->pos());
-    if (index.isValid() && IsCellTextCut(index)) {
-        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
-                           list->viewport(), list->visualRect(index));
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid() && isCellTextCut(index)) {
+        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
+                           visualRect(index));
     } else {
         QToolTip::hideText();
     }
-    return true;
 }
 
-void OnAccountRowDoubleClicked(const QModelIndex& index)
-{
-    accountList.list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                                   QItemSelectionModel::Rows);
-    QueueToolbarCommand(kModifyPosition);
-}
-
-bool OnListViewportEvent(QObject*, QEvent* event)
+bool AccountList::viewportEvent(QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type == QEvent::ToolTip) {
-        return ShowCellTip(static_cast<QHelpEvent*>(event));
+        showCellTip(static_cast<QHelpEvent*>(event));
+        return true;
     }
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease) {
-        return false;
-    }
-    const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (mouse->button() != Qt::LeftButton) {
-        return false;
-    }
-    if (type == QEvent::MouseButtonPress) {
-        if (!accountList.list->indexAt(mouse->position().toPoint()).isValid()) {
-            // As in the usual list views, a click beside the rows leaves none selected; the
-            // release then shows the empty page. Qt's own view would keep the selection.
-            accountList.list->selectionModel()->clear();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonPress) {
+                if (!indexAt(mouse->position().toPoint()).isValid()) {
+                    // As in the usual list views, a click beside the rows leaves none
+                    // selected; the release then shows the empty page. Qt's own view would
+                    // keep the selection.
+                    selectionModel()->clear();
+                }
+            } else {
+                // Every release shows the selected row's account anew, at once.
+                m_showSoon->cancel();
+                emit showAccountRequested();
+            }
         }
-    } else {
-        ShowSelectedAccount();
     }
-    return false;
+    return QTableView::viewportEvent(event);
+}
+
+// A new desktop font or palette while the program runs: rows as high as the new font's line,
+// and the hidden selection in the new colours (setting the same ones again changes nothing).
+void AccountList::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        fitRowHeight();
+    } else if (event->type() == QEvent::PaletteChange) {
+        hideSelectionWithoutFocus();
+    }
+    QTableView::changeEvent(event);
 }
 
 // Every row is one line high: the view then never measures a row's contents.
-void FitRowHeight(QTableView* list)
+void AccountList::fitRowHeight()
 {
-    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
 }
 
-void SetUpColumns(QTableView* list)
+void AccountList::setUpColumns()
 {
-    QHeaderView* rows = list->verticalHeader();
+    QHeaderView* rows = verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setMinimumSectionSize(1);
-    FitRowHeight(list);
+    fitRowHeight();
 
-    QHeaderView* columns = list->horizontalHeader();
+    QHeaderView* columns = horizontalHeader();
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setHighlightSections(false);
     columns->setSectionsMovable(false);
@@ -212,186 +275,12 @@ void SetUpColumns(QTableView* list)
     columns->resizeSection(2, 90);
 }
 
-void HideSelectionWithoutFocus(QTableView* list)
+void AccountList::hideSelectionWithoutFocus()
 {
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight,
-                     palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                     palette.color(QPalette::Inactive, QPalette::Text));
-    list->setPalette(palette);
-}
-
-// Shows the selected row's account, as stored now, in the detail view (or the empty page).
-void ShowSelectedAccount()
-{
-    accountList.showQueued = false;
-    if (MainWindowWidget() == nullptr) {
-        return;
-    }
-    QWebEngineView* view = MainDetailView();
-    AccountRecord record;
-    const qint32 id = AccountRowId(SelectedAccountRow());
-    if (id != 0) {
-        OpenStore(false);
-        FetchResult fetched = FetchAccountById(id);
-        if (fetched.ran) {
-            record = std::move(fetched.record);
-        }
-        CloseStore();
-    }
-    ShowAccountDetails(view, record);
-}
-
-// The list's keys (MoveByKey), and a new desktop font or palette while the program runs: rows
-// as high as the new font's line, and the hidden selection in the new colours (setting the
-// same ones again changes nothing).
-bool OnListEvent(QObject* watched, QEvent* event)
-{
-    auto* list = static_cast<QTableView*>(watched);
-    if (event->type() == QEvent::KeyPress) {
-        return MoveByKey(static_cast<QKeyEvent*>(event));
-    }
-    if (event->type() == QEvent::FontChange) {
-        FitRowHeight(list);
-    } else if (event->type() == QEvent::PaletteChange) {
-        HideSelectionWithoutFocus(list);
-    }
-    return false;
-}
-
-} // namespace
-
-QTableView* CreateAccountList(QMainWindow* window)
-{
-    auto* list = new QTableView(window);
-    accountList.list = list;
-    QObject::connect(list, &QObject::destroyed, [] { accountList = AccountListState(); });
-    list->setObjectName(QStringLiteral("AccountList"));
-    list->setAccessibleName(QStringLiteral("帐号列表"));
-    accountList.model = new AccountListModel(list);
-    list->setModel(accountList.model);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setSortingEnabled(false);
-    list->setShowGrid(true);
-    list->setWordWrap(false);
-    list->setTabKeyNavigation(false);
-    list->setCornerButtonEnabled(false);
-    SetUpColumns(list);
-    // The selection shows only while the list has the focus.
-    HideSelectionWithoutFocus(list);
-
-    QItemSelectionModel* selection = list->selectionModel();
-    QObject::connect(selection, &QItemSelectionModel::currentRowChanged, list,
-                     &QueueShowSelectedAccount);
-    QObject::connect(selection, &QItemSelectionModel::selectionChanged, list,
-                     &QueueShowSelectedAccount);
-    QObject::connect(list, &QAbstractItemView::doubleClicked, list, &OnAccountRowDoubleClicked);
-    auto* deleteKey = new QShortcut(QKeySequence::Delete, list);
-    deleteKey->setContext(Qt::WidgetShortcut);
-    QObject::connect(deleteKey, &QShortcut::activated, list,
-                     [] { QueueToolbarCommand(kDeletePosition); });
-    RouteEvents(list->viewport(), &OnListViewportEvent);
-    RouteEvents(list, &OnListEvent);
-    return list;
-}
-
-void LoadAccountList(const std::function<void()>& whileReading)
-{
-    AccountRows rows;
-    {
-        // A large file takes a while to read, and what the caller does meanwhile mostly waits on
-        // other processes: the rows are read on the other core. The reader is joined on every
-        // path out of this block.
-        std::exception_ptr failure;
-        std::jthread reader;
-        try {
-            reader = std::jthread([&rows, &failure] {
-                try {
-                    ReadAccountRows(rows);
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            ReadAccountRows(rows); // no thread to be had: one after the other
-        }
-        if (whileReading) {
-            whileReading();
-        }
-        if (reader.joinable()) {
-            reader.join();
-        }
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
-    if (accountList.model == nullptr) {
-        return;
-    }
-    Quietly([&rows] { accountList.model->replaceAll(std::move(rows)); });
-    RefreshCountText();
-}
-
-int SelectedAccountRow()
-{
-    if (accountList.list == nullptr) {
-        return -1;
-    }
-    const QModelIndexList selected = accountList.list->selectionModel()->selectedRows();
-    return selected.isEmpty() ? -1 : selected.first().row();
-}
-
-qint32 AccountRowId(int row)
-{
-    const AccountListModel* model = accountList.model;
-    return model != nullptr ? model->rows().id(row) : 0;
-}
-
-QString AccountRowText(int row, int column)
-{
-    const AccountListModel* model = accountList.model;
-    return model != nullptr ? model->rows().text(row, column) : QString();
-}
-
-int AccountRowCount()
-{
-    return accountList.model != nullptr ? accountList.model->rowCount() : 0;
-}
-
-int AppendAccountRow()
-{
-    if (accountList.model == nullptr) {
-        return -1;
-    }
-    int row = -1;
-    Quietly([&row] { row = accountList.model->append(); });
-    return row;
-}
-
-void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
-                   const QString& remark)
-{
-    if (accountList.model != nullptr && accountList.model->hasRow(row)) {
-        accountList.model->set(row, id, webSite, userName, remark);
-    }
-}
-
-void RemoveAccountRow(int row)
-{
-    if (accountList.model == nullptr || !accountList.model->hasRow(row)) {
-        return;
-    }
-    // The view would move the focus and the selection to a neighbour. Neither is the user's
-    // choice: nothing is rendered, and nothing stays selected, so that the next modify or
-    // delete cannot hit a row other than the one the pane showed.
-    const bool wasSelected = row == SelectedAccountRow();
-    Quietly([row, wasSelected] {
-        accountList.model->remove(row);
-        if (wasSelected) {
-            accountList.list->selectionModel()->clearSelection();
-        }
-    });
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight,
+                     colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                     colours.color(QPalette::Inactive, QPalette::Text));
+    setPalette(colours);
 }

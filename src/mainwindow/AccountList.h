@@ -1,31 +1,73 @@
-// What the commands and the edit window may do with the main window's account list.
+// AccountList: the main window's list of accounts, with its rows, its selection and its keys.
 #pragma once
 
-#include <QString>
+#include <QTableView>
 
-// Each row stands for one account: its ID as a hidden value, and the site, user name and remark.
+#include <functional>
 
-// Index of the selected row, -1 when none is selected.
-int SelectedAccountRow();
+class AccountListModel;
+class AccountRows;
+class DeferredCall;
 
-// The ID held by a row; 0 for a row that does not exist (-1 included).
-qint32 AccountRowId(int row);
+// One row per account: its ID as a hidden value, and the site, user name and remark in three
+// columns. The list tells its owner what the user asked for through its signals; it never acts
+// on the store, the detail pane or the toolbar itself.
+class AccountList final : public QTableView
+{
+    Q_OBJECT
 
-// A row's text in column 0 (site), 1 (user name) or 2 (remark); empty for a row or column
-// that does not exist.
-QString AccountRowText(int row, int column);
+public:
+    explicit AccountList(QWidget* parent);
 
-int AccountRowCount();
+    // Index of the selected row, -1 when none is selected.
+    int SelectedAccountRow() const;
+    // The ID held by a row; 0 for a row that does not exist (-1 included).
+    qint64 AccountRowId(int row) const;
+    // A row's text in column 0 (site), 1 (user name) or 2 (remark); empty for a row or column
+    // that does not exist.
+    QString AccountRowText(int row, int column) const;
+    int AccountRowCount() const;
+    // Appends an empty row with ID 0 at the end and returns its index.
+    int AppendAccountRow();
+    // Sets a row's ID and its three texts.
+    void SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
+                       const QString& remark);
+    // Removes a row; the row that was selected leaves nothing selected.
+    void RemoveAccountRow(int row);
+    // Replaces every row at once (the list read at start-up): the view lays itself out once,
+    // whatever the count. Nothing is selected afterwards and nothing is shown.
+    void replaceRows(AccountRows&& rows);
 
-// Appends an empty row with ID 0 at the end and returns its index.
-int AppendAccountRow();
+signals:
+    // The selection has changed, or the left button was released over the list: the selected
+    // row's account is to be shown (the empty page when none is selected).
+    void showAccountRequested();
+    // A double-click on a row (which is then selected), or the Delete key.
+    void modifyRequested();
+    void deleteRequested();
+    // The number of rows has changed.
+    void countChanged(int count);
 
-// Sets a row's ID and its three texts.
-void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
-                   const QString& remark);
+protected:
+    bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
-// Removes a row. The detail view keeps what it shows: a removal renders nothing.
-void RemoveAccountRow(int row);
+private:
+    void setUpColumns();
+    void fitRowHeight();
+    void hideSelectionWithoutFocus();
+    void onDoubleClicked(const QModelIndex& index);
+    void onSelectionMoved();
+    void moveSelectionTo(int row);
+    int rowForKey(int key, Qt::KeyboardModifiers modifiers) const;
+    bool isCellTextCut(const QModelIndex& index) const;
+    void showCellTip(const QHelpEvent* help);
+    // Runs `change` without asking for the selection and focus changes it causes to be shown.
+    void quietly(const std::function<void()>& change);
 
-// Writes "当前共有 N 条数据" into the status bar, N being the number of list rows.
-void RefreshCountText();
+    AccountListModel* m_model = nullptr;
+    DeferredCall* m_showSoon = nullptr;
+    // Set while the program itself changes the rows.
+    bool m_quiet = false;
+};

@@ -66,7 +66,7 @@ int AccountListModel::append()
     return index;
 }
 
-void AccountListModel::set(int row, qint32 id, const QString& webSite, const QString& userName,
+void AccountListModel::set(int row, qint64 id, const QString& webSite, const QString& userName,
                            const QString& remark)
 {
     m_rows.set(row, id, webSite, userName, remark);

@@ -28,7 +28,7 @@ public:
     // One reset for the whole list: the view lays itself out once, whatever the count.
     void replaceAll(AccountRows&& rows);
     int append();
-    void set(int row, qint32 id, const QString& webSite, const QString& userName,
+    void set(int row, qint64 id, const QString& webSite, const QString& userName,
              const QString& remark);
     void remove(int row);
 

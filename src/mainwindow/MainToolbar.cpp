@@ -1,18 +1,15 @@
-// The main window's toolbar: its fifteen items in rows, and the route from a click to its command.
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowParts.h"
-#include "mainwindow/ToolbarCommands.h"
+// The main window's toolbar: its fifteen items in rows, their keys, and the command each asks for.
+#include "mainwindow/MainToolbar.h"
+
 #include "mainwindow/ToolbarFlow.h"
-#include "shell/EventRoute.h"
+#include "shell/DeferredCall.h"
 
 #include <QAction>
 #include <QEvent>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
-#include <QMainWindow>
 #include <QPainter>
-#include <QToolBar>
 
 namespace {
 
@@ -74,13 +71,6 @@ QList<QKeySequence> KeysOfItem(int position)
     return keys;
 }
 
-// The toolbar of the main window, while there is one, and the label that lies over its right
-// end, which no button may go under.
-QToolBar* mainToolbar = nullptr;
-QWidget* coveringLabel = nullptr;
-// The rows are to be worked out again once the waiting events have been handled.
-bool flowQueued = false;
-
 // Each image in its designed 16 x 16 pixels and drawn anew at twice that for screens that
 // scale by 2; the icon picks the one that suits the screen it is painted on.
 QIcon ToolbarImage(const char* name)
@@ -102,20 +92,80 @@ QSize ToolbarButtonSize(QWidget* button, const QAction* action)
                  button->sizeHint().height());
 }
 
+} // namespace
+
+MainToolbar::MainToolbar(QWidget* parent) : QToolBar(parent)
+{
+    m_flowSoon = new DeferredCall([this] { flowItems(); }, this);
+    setObjectName(QStringLiteral("MainToolbar"));
+    setAccessibleName(QStringLiteral("工具栏"));
+    setMovable(false);
+    setFloatable(false);
+    setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggleViewAction()->setEnabled(false);
+    // The items are placed in rows by flowItems; Qt's toolbar layout keeps them in one row.
+    layout()->setEnabled(false);
+    addItems();
+    // A check button has already changed its state when this runs.
+    connect(this, &QToolBar::actionTriggered, this, &MainToolbar::onActionTriggered);
+}
+
+void MainToolbar::addItems()
+{
+    const ToolbarButton* button = std::begin(kToolbarButtons);
+    for (int position = 0; position < kToolbarItemCount; ++position) {
+        if (button == std::end(kToolbarButtons) || button->position != position) {
+            QAction* separator = addSeparator();
+            separator->setObjectName(QStringLiteral("Separator%1").arg(position));
+            continue;
+        }
+        QAction* action = addAction(ToolbarImage(button->image), QString::fromUtf16(button->text));
+        action->setObjectName(QString::fromLatin1(button->objectName));
+        action->setEnabled(button->enabled);
+        action->setCheckable(button->checkable);
+        action->setShortcuts(KeysOfItem(position));
+        if (QWidget* widget = widgetForAction(action)) {
+            widget->setObjectName(QString::fromLatin1(button->objectName) +
+                                  QStringLiteral("Button"));
+            widget->installEventFilter(this);
+        }
+        ++button;
+    }
+}
+
+QAction* MainToolbar::itemAction(int position) const
+{
+    const QList<QAction*> items = actions();
+    return position >= 0 && position < items.size() ? items[position] : nullptr;
+}
+
+void MainToolbar::keepClearOf(QWidget* label)
+{
+    m_coveringLabel = label;
+    label->installEventFilter(this);
+    flowItems();
+}
+
+// A click, an item's key or a screen reader's press.
+void MainToolbar::onActionTriggered(QAction* action)
+{
+    const int position = static_cast<int>(actions().indexOf(action));
+    if (position >= 0) {
+        emit commandRequested(position);
+    }
+}
+
 // Puts the items in as many rows as the toolbar's width needs, at the current font, and makes
 // the toolbar as high as its rows. A toolbar that Qt lays out would hide what does not fit
-// behind an overflow button instead; its own layout is switched off (CreateMainToolbar).
-void FlowToolbar()
+// behind an overflow button instead; its own layout is switched off.
+void MainToolbar::flowItems()
 {
-    QToolBar* toolbar = mainToolbar;
-    if (toolbar == nullptr) {
-        return;
-    }
-    const QList<QAction*> actions = toolbar->actions();
+    const QList<QAction*> items = actions();
     QList<QWidget*> widgets;
     ToolbarFlowInput input;
-    for (QAction* action : actions) {
-        QWidget* widget = toolbar->widgetForAction(action);
+    for (QAction* action : items) {
+        QWidget* widget = widgetForAction(action);
         if (widget == nullptr) {
             return; // still being built
         }
@@ -124,15 +174,13 @@ void FlowToolbar()
         input.itemSizes << (action->isSeparator() ? widget->sizeHint()
                                                   : ToolbarButtonSize(widget, action));
     }
-    input.width = toolbar->width();
-    const QLayout* layout = toolbar->layout();
-    const QMargins style = layout->contentsMargins();
+    input.width = width();
+    const QMargins style = layout()->contentsMargins();
     input.margins =
         QMargins(style.left(), kDividerHeight + kRowPadding, style.right(), kRowPadding);
-    input.spacing = layout->spacing();
-    if (coveringLabel != nullptr && coveringLabel->parentWidget() == toolbar->parentWidget()) {
-        input.keepClear =
-            QRect(toolbar->mapFromParent(coveringLabel->pos()), coveringLabel->size());
+    input.spacing = layout()->spacing();
+    if (m_coveringLabel != nullptr && m_coveringLabel->parentWidget() == parentWidget()) {
+        input.keepClear = QRect(mapFromParent(m_coveringLabel->pos()), m_coveringLabel->size());
     }
 
     const ToolbarFlow flow = FlowToolbarItems(input);
@@ -143,154 +191,55 @@ void FlowToolbar()
         }
     }
     // The window's layout then gives the toolbar its new height, and the panes follow.
-    if (toolbar->minimumHeight() != flow.height || toolbar->maximumHeight() != flow.height) {
-        toolbar->setFixedHeight(flow.height);
+    if (minimumHeight() != flow.height || maximumHeight() != flow.height) {
+        setFixedHeight(flow.height);
     }
 }
 
-// In place of the style's panel, which draws its line along the bottom edge: the window's own
-// face colour with an etched line, dark over light, along the top edge.
-void PaintToolbar(QToolBar* toolbar)
-{
-    QPainter painter(toolbar);
-    const QPalette& palette = toolbar->palette();
-    painter.setPen(palette.color(QPalette::Dark));
-    painter.drawLine(0, 0, toolbar->width() - 1, 0);
-    painter.setPen(palette.color(QPalette::Light));
-    painter.drawLine(0, 1, toolbar->width() - 1, 1);
-}
-
-// The label grows with its font; the buttons beneath it make room.
-bool OnCoveringLabelEvent(QObject*, QEvent* event)
-{
-    if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
-        FlowToolbar();
-    }
-    return false;
-}
-
-// Works the rows out again once the events waiting now have been handled, once however often
-// it is asked for meanwhile.
-void FlowToolbarSoon()
-{
-    if (mainToolbar == nullptr || flowQueued) {
-        return;
-    }
-    flowQueued = true;
-    QMetaObject::invokeMethod(
-        mainToolbar,
-        [] {
-            flowQueued = false;
-            FlowToolbar();
-        },
-        Qt::QueuedConnection);
-}
-
-bool OnToolbarEvent(QObject* watched, QEvent* event)
+bool MainToolbar::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::Paint:
-        PaintToolbar(static_cast<QToolBar*>(watched));
-        return true;
     // A new width, or a new font or style: the buttons have taken the new font before the
     // toolbar hears of it, so the rows can be worked out at once.
     case QEvent::Resize:
     case QEvent::FontChange:
     case QEvent::StyleChange:
     case QEvent::Show:
-        FlowToolbar();
+        flowItems();
         break;
     // An item added or changed: its button may hear of it only after the toolbar.
     case QEvent::ActionAdded:
     case QEvent::ActionChanged:
     case QEvent::ActionRemoved:
     case QEvent::LayoutRequest:
-        FlowToolbarSoon();
+        m_flowSoon->request();
         break;
     default:
         break;
     }
-    return false;
+    return QToolBar::event(event);
 }
 
-// A click, an item's key or a screen reader's press: the command runs right after it.
-void OnToolbarItemTriggered(QAction* action)
+// The buttons show no tips; the covering label grows with its font, and the buttons beneath it
+// make room.
+bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
 {
-    const int position = mainToolbar->actions().indexOf(action);
-    if (position >= 0) {
-        QueueToolbarCommand(position);
-    }
-}
-
-bool OnToolbarButtonEvent(QObject*, QEvent* event)
-{
-    return event->type() == QEvent::ToolTip; // no button has a tip
-}
-
-void AddToolbarButton(QToolBar* toolbar, const ToolbarButton& button)
-{
-    QAction* action =
-        toolbar->addAction(ToolbarImage(button.image), QString::fromUtf16(button.text));
-    action->setObjectName(QString::fromLatin1(button.objectName));
-    action->setEnabled(button.enabled);
-    action->setCheckable(button.checkable);
-    action->setShortcuts(KeysOfItem(button.position));
-    if (QWidget* widget = toolbar->widgetForAction(action)) {
-        widget->setObjectName(QString::fromLatin1(button.objectName) + QStringLiteral("Button"));
-        RouteEvents(widget, &OnToolbarButtonEvent);
-    }
-}
-
-} // namespace
-
-QToolBar* CreateMainToolbar(QMainWindow* window)
-{
-    auto* toolbar = new QToolBar(window);
-    mainToolbar = toolbar;
-    QObject::connect(toolbar, &QObject::destroyed, [] {
-        mainToolbar = nullptr;
-        flowQueued = false; // a queued flow goes with the toolbar
-    });
-    toolbar->setObjectName(QStringLiteral("MainToolbar"));
-    toolbar->setAccessibleName(QStringLiteral("工具栏"));
-    toolbar->setMovable(false);
-    toolbar->setFloatable(false);
-    toolbar->setIconSize(QSize(kToolbarImageSize, kToolbarImageSize));
-    toolbar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    toolbar->toggleViewAction()->setEnabled(false);
-    // The items are placed in rows by FlowToolbar; Qt's toolbar layout keeps them in one row.
-    toolbar->layout()->setEnabled(false);
-    RouteEvents(toolbar, &OnToolbarEvent);
-
-    const ToolbarButton* button = std::begin(kToolbarButtons);
-    for (int position = 0; position < kToolbarItemCount; ++position) {
-        if (button == std::end(kToolbarButtons) || button->position != position) {
-            QAction* separator = toolbar->addSeparator();
-            separator->setObjectName(QStringLiteral("Separator%1").arg(position));
-            continue;
+    if (watched == m_coveringLabel) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move) {
+            flowItems();
         }
-        AddToolbarButton(toolbar, *button);
-        ++button;
+        return false;
     }
-    // A check button has already changed its state when this runs.
-    QObject::connect(toolbar, &QToolBar::actionTriggered, toolbar, &OnToolbarItemTriggered);
-    window->addToolBar(Qt::TopToolBarArea, toolbar);
-    return toolbar;
+    return event->type() == QEvent::ToolTip;
 }
 
-void KeepToolbarClearOf(QWidget* label)
+// In place of the style's panel, which draws its line along the bottom edge: the window's own
+// face colour with an etched line, dark over light, along the top edge.
+void MainToolbar::paintEvent(QPaintEvent*)
 {
-    coveringLabel = label;
-    QObject::connect(label, &QObject::destroyed, [] { coveringLabel = nullptr; });
-    RouteEvents(label, &OnCoveringLabelEvent);
-    FlowToolbar();
-}
-
-QAction* ToolbarAction(int position)
-{
-    if (mainToolbar == nullptr) {
-        return nullptr;
-    }
-    const QList<QAction*> actions = mainToolbar->actions();
-    return position >= 0 && position < actions.size() ? actions[position] : nullptr;
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(0, 0, width() - 1, 0);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, 1, width() - 1, 1);
 }

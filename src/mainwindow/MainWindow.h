@@ -1,31 +1,62 @@
-// The main window: its creation, its parts' places, and the detail view it holds.
+// MainWindow: the program's start-up window, which owns its toolbar, list, detail pane and status
+// bar.
 #pragma once
 
-#include "mainwindow/AccountList.h"
+#include <QMainWindow>
 
-class QAction;
-class QMainWindow;
-class QString;
+class AccountList;
+class DetailPane;
+class MainToolbar;
+class QLabel;
 class QWebEngineView;
+class StatusBar;
+class ToolbarCommands;
 
-// Creates the main window with all of its controls and runs OnMainWindowCreated; the caller
-// shows it. Returns nullptr when the window cannot be created.
-QMainWindow* CreateMainWindow();
+// The window "栗墨帐号备忘录", with a fixed frame, centred on the screen. Its parts talk to it by
+// signals: the list asks for an account to be shown and for commands, the toolbar for commands,
+// and the window places the parts on every size change (LayoutMainWindow).
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
 
-// The main window, or nullptr while none exists.
-QMainWindow* MainWindowWidget();
+public:
+    // Creates the window with all of its parts and runs OnMainWindowCreated; the caller shows it.
+    explicit MainWindow(QWidget* parent = nullptr);
 
-// The toolbar's item at `position` (0 to 14, separators included, left to right), or nullptr
-// when there is no such item or no main window.
-QAction* ToolbarAction(int position);
+    AccountList* accountList() const { return m_accountList; }
+    MainToolbar* mainToolbar() const { return m_toolbar; }
+    ToolbarCommands* toolbarCommands() const { return m_commands; }
+    // DetailView. The window makes it only after its first paint, so that it shows sooner; this
+    // makes it at once when that has not happened yet.
+    QWebEngineView* detailView();
 
-// The main window's detail view (objectName "DetailView"), or nullptr while no window exists.
-// The window creates its view only after its first paint, so that it shows sooner; this
-// creates it at once when that has not happened yet.
-QWebEngineView* MainDetailView();
+    // Shows the selected row's account, as stored now, in the detail view (or the empty page).
+    void ShowSelectedAccount();
+    // Writes "当前共有 N 条数据" into the status bar, N being the number of list rows.
+    void RefreshCountText();
+    // Places the list, the detail view and the status-bar parts for the current window size.
+    void LayoutMainWindow();
 
-// The user guide shipped with the program: the first of
-// <program directory>/../share/doc/account-memo/guide.html (an installed program, and the build
-// tree, which mirrors that layout) and <program directory>/guide.html (a copied folder) that
-// exists, or the empty text when neither does.
-QString UserGuidePath(const QString& programDirectory);
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnMainWindowCreated();
+    void LoadAccountList();
+    void createParts();
+    void createDetailPane();
+    void createToolbar();
+    void createStatusBar();
+    void createAccountList();
+    void createCompositingAnchor();
+    void createMoreLabel();
+    void createCommands();
+
+    MainToolbar* m_toolbar = nullptr;
+    StatusBar* m_statusBar = nullptr;
+    AccountList* m_accountList = nullptr;
+    DetailPane* m_detailPane = nullptr;
+    QLabel* m_moreLabel = nullptr;
+    ToolbarCommands* m_commands = nullptr;
+};

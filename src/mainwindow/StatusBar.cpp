@@ -1,15 +1,12 @@
-// The main window's status bar: the count of accounts, its three parts and the two links.
-#include "mainwindow/AccountList.h"
-#include "mainwindow/MainWindow.h"
-#include "mainwindow/MainWindowParts.h"
+// StatusBar: the main window's count of accounts, its three sunken parts and its two links.
+#include "mainwindow/StatusBar.h"
+
+#include "mainwindow/MainWindowLayout.h"
+#include "mainwindow/StatusLink.h"
 #include "shell/TextOps.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QUrl>
 
 namespace {
@@ -18,116 +15,84 @@ constexpr QSize kWebLinkSize(144, 14);
 constexpr QSize kIdLinkSize(128, 14);
 constexpr int kDesignedStatusHeight = 20;
 
-// The status bar's controls while the main window exists; all are owned by the bar.
-struct StatusBarState
-{
-    QLabel* countText = nullptr;
-    QFrame* parts[3] = {nullptr, nullptr, nullptr};
-    QLabel* webLink = nullptr;
-    QLabel* idLink = nullptr;
-    QString guidePath;
-};
-
-StatusBarState statusBar;
-
-void OpenUserGuide()
-{
-    if (!statusBar.guidePath.isEmpty()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(statusBar.guidePath));
-    }
-}
-
 } // namespace
 
-QStatusBar* CreateStatusBar(QMainWindow* window)
+StatusBar::StatusBar(QWidget* parent) : QStatusBar(parent)
 {
-    auto* status = new QStatusBar(window);
-    QObject::connect(status, &QObject::destroyed, [] { statusBar = StatusBarState(); });
-    status->setObjectName(QStringLiteral("StatusBar"));
-    status->setSizeGripEnabled(false);
+    setObjectName(QStringLiteral("StatusBar"));
+    setSizeGripEnabled(false);
+    createParts();
+    createLinks();
+    const int textHeight =
+        qMax(m_countText->sizeHint().height(), qMax(m_webLink->height(), m_idLink->height()));
+    setFixedHeight(qMax(kDesignedStatusHeight, textHeight + 4));
+}
 
-    // Three sunken parts side by side; the layout sets their widths. Part 0 is the count text.
-    statusBar.countText = new QLabel(status);
-    statusBar.countText->setObjectName(QStringLiteral("CountText"));
-    statusBar.countText->setIndent(3);
-    statusBar.parts[0] = statusBar.countText;
+// Three sunken parts side by side; the layout sets their widths. Part 0 is the count text.
+void StatusBar::createParts()
+{
+    m_countText = new QLabel(this);
+    m_countText->setObjectName(QStringLiteral("CountText"));
+    m_countText->setIndent(3);
+    m_parts[0] = m_countText;
     for (int part = 1; part < 3; ++part) {
-        statusBar.parts[part] = new QFrame(status);
-        statusBar.parts[part]->setObjectName(QStringLiteral("StatusPart%1").arg(part));
+        m_parts[part] = new QFrame(this);
+        m_parts[part]->setObjectName(QStringLiteral("StatusPart%1").arg(part));
     }
-    for (QFrame* part : statusBar.parts) {
+    for (QFrame* part : m_parts) {
         part->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         part->setGeometry(0, 0, 150, kDesignedStatusHeight);
     }
-
-    // The links lie over parts 1 and 2.
-    statusBar.webLink = CreateStatusLink(status, QStringLiteral("WebLink"),
-                                         QStringLiteral("使用说明 [帮助]"), kWebLinkSize);
-    statusBar.idLink = CreateStatusLink(status, QStringLiteral("IdLink"),
-                                        QStringLiteral("帐号备忘录 v" MEMO_VERSION), kIdLinkSize);
-
-    const int textHeight = qMax(statusBar.countText->sizeHint().height(),
-                                qMax(statusBar.webLink->height(), statusBar.idLink->height()));
-    status->setFixedHeight(qMax(kDesignedStatusHeight, textHeight + 4));
-    window->setStatusBar(status);
-    return status;
 }
 
-void OnStatusLinkActivated(QLabel* link)
+// The links lie over parts 1 and 2. IdLink names the author and has no address: pressing it
+// opens nothing.
+void StatusBar::createLinks()
 {
-    // IdLink names the author and has no address: pressing it opens nothing.
-    if (link == statusBar.webLink) {
-        OpenUserGuide();
+    m_webLink = new StatusLink(QStringLiteral("WebLink"), QStringLiteral("使用说明 [帮助]"),
+                               kWebLinkSize, this);
+    m_idLink = new StatusLink(QStringLiteral("IdLink"), QStringLiteral("帐号备忘录 v" MEMO_VERSION),
+                              kIdLinkSize, this);
+    connect(m_webLink, &StatusLink::activated, this, &StatusBar::openUserGuide);
+}
+
+void StatusBar::showCount(int count)
+{
+    m_countText->setText(QStringLiteral("当前共有 ") + ToDecimalText(count) +
+                         QStringLiteral(" 条数据"));
+}
+
+void StatusBar::setUserGuide(const QString& path)
+{
+    m_guidePath = path;
+    m_webLink->setProperty("address",
+                           path.isEmpty() ? QString() : QUrl::fromLocalFile(path).toString());
+}
+
+void StatusBar::openUserGuide()
+{
+    if (!m_guidePath.isEmpty()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_guidePath));
     }
 }
 
-void FindUserGuide(const QString& programDirectory)
+QSize StatusBar::webLinkSize() const
 {
-    statusBar.guidePath = UserGuidePath(programDirectory);
-    if (statusBar.webLink != nullptr) {
-        statusBar.webLink->setProperty("address",
-                                       statusBar.guidePath.isEmpty()
-                                           ? QString()
-                                           : QUrl::fromLocalFile(statusBar.guidePath).toString());
-    }
+    return m_webLink->size();
 }
 
-QString UserGuidePath(const QString& programDirectory)
+QSize StatusBar::idLinkSize() const
 {
-    const QString candidates[] = {
-        programDirectory + QStringLiteral("/../share/doc/account-memo/guide.html"),
-        programDirectory + QStringLiteral("/guide.html"),
-    };
-    for (const QString& candidate : candidates) {
-        if (QFileInfo::exists(candidate)) {
-            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
-        }
-    }
-    return QString();
+    return m_idLink->size();
 }
 
-void RefreshCountText()
-{
-    if (statusBar.countText == nullptr) {
-        return;
-    }
-    statusBar.countText->setText(QStringLiteral("当前共有 ") + ToDecimalText(AccountRowCount()) +
-                                 QStringLiteral(" 条数据"));
-}
-
-void ReadStatusBarLayoutInput(MainLayoutInput& input)
-{
-    input.webLinkSize = statusBar.webLink->size();
-    input.idLinkSize = statusBar.idLink->size();
-}
-
-void PlaceStatusBarParts(const MainLayout& layout, int statusHeight)
+void StatusBar::placeParts(const MainLayout& layout)
 {
     int left = 0;
     for (int part = 0; part < 3; ++part) {
-        statusBar.parts[part]->setGeometry(left, 0, qMax(0, layout.partWidths[part]), statusHeight);
+        m_parts[part]->setGeometry(left, 0, qMax(0, layout.partWidths[part]), height());
         left += layout.partWidths[part];
     }
-    statusBar.webLink->move(layout.webLinkPos);
-    statusBar.idLink->move(layout.idLinkPos);
+    m_webLink->move(layout.webLinkPos);
+    m_idLink->move(layout.idLinkPos);
 }

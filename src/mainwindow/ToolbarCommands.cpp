@@ -4,52 +4,100 @@
 #include "editwindow/EditWindow.h"
 #include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
-#include "mainwindow/MainWindow.h"
+#include "mainwindow/MainToolbar.h"
+#include "shell/DeferredCall.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QMainWindow>
-#include <QPointer>
 #include <QWindow>
 
-namespace {
-
-// The window whose command waits in the event queue; null when none waits (or the window has
-// gone, taking the waiting call with it).
-QPointer<QMainWindow> commandQueuedFor;
-// A command has started and not yet returned (its edit window or message box is open).
-bool commandRunning = false;
-
-void AddAccount()
+ToolbarCommands::ToolbarCommands(QWidget* window, MainToolbar* toolbar, AccountList* list)
+    : QObject(window), m_window(window), m_toolbar(toolbar), m_list(list)
 {
-    EditingAccountId = 0;
-    OpenEditWindow(MainWindowWidget());
+    m_queued = new DeferredCall([this] { RunToolbarCommand(m_queuedPosition); }, this);
 }
 
-void ModifySelectedAccount()
+void ToolbarCommands::QueueToolbarCommand(int position)
 {
-    const int row = SelectedAccountRow();
+    if (m_running || m_queued->isPending()) {
+        return;
+    }
+    m_queuedPosition = position;
+    m_queued->request();
+}
+
+void ToolbarCommands::RunToolbarCommand(int position)
+{
+    // The edit window blocks the main window's input, but not a screen reader's press on a
+    // toolbar button: a second edit window over the first would lose the first one's texts.
+    if (m_running) {
+        return;
+    }
+    m_running = true;
+    // Lets the toolbar finish drawing the click before a window or a box opens over it.
+    QCoreApplication::processEvents();
+    switch (position) {
+    case kAddPosition:
+        AddAccount();
+        returnKeyboardToWindow();
+        break;
+    case kModifyPosition:
+        ModifySelectedAccount();
+        returnKeyboardToWindow();
+        break;
+    case kDeletePosition:
+        DeleteSelectedAccount();
+        returnKeyboardToWindow();
+        break;
+    case kStayOnTopPosition:
+        ApplyStayOnTop();
+        break;
+    default:
+        break;
+    }
+    m_running = false;
+}
+
+void ToolbarCommands::AddAccount()
+{
+    EditingAccountId = 0;
+    openEditWindow(-1);
+}
+
+void ToolbarCommands::ModifySelectedAccount()
+{
+    const int row = m_list->SelectedAccountRow();
     if (row < 0) {
         return;
     }
-    EditingAccountId = AccountRowId(row);
-    OpenEditWindow(MainWindowWidget());
+    EditingAccountId = m_list->AccountRowId(row);
+    openEditWindow(row);
 }
 
-void DeleteSelectedAccount()
+void ToolbarCommands::openEditWindow(int row)
 {
-    if (SelectedAccountRow() < 0) {
+    EditWindow window(EditingAccountId, m_window);
+    // The window is modal: the row is still the one it was opened for when the save comes.
+    connect(&window, &EditWindow::accountSaved, this, [this, row](const AccountRecord& saved) {
+        const int filled = row >= 0 ? row : m_list->AppendAccountRow();
+        m_list->SetAccountRow(filled, saved.ID, saved.WebSite, saved.UserName, saved.Remark);
+    });
+    window.exec();
+}
+
+void ToolbarCommands::DeleteSelectedAccount()
+{
+    if (m_list->SelectedAccountRow() < 0) {
         return;
     }
     if (!AskToConfirm(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("提示"))) {
         return;
     }
-    const int row = SelectedAccountRow();
-    const qint32 id = AccountRowId(row);
+    const int row = m_list->SelectedAccountRow();
+    const qint64 id = m_list->AccountRowId(row);
     // Without a data file there is nothing to delete from, and nothing to tell.
     if (id == 0 || !OpenStore(false)) {
         return;
@@ -64,85 +112,29 @@ void DeleteSelectedAccount()
     }
     // A statement that matched no row (another copy deleted the account first) has run too:
     // the account is gone either way.
-    RemoveAccountRow(row);
-    RefreshCountText();
+    m_list->RemoveAccountRow(row);
 }
 
 // When the edit window or a message box closes, the window system does not always give the
 // keyboard back to the main window: a message box has no owner to give it to. The user's
 // next key belongs to the main window, where the command started.
-void ReturnKeyboardToMainWindow()
+void ToolbarCommands::returnKeyboardToWindow()
 {
-    QMainWindow* window = MainWindowWidget();
-    if (window != nullptr && window->isVisible() && QApplication::activeWindow() != window) {
-        window->activateWindow();
+    if (m_window->isVisible() && QApplication::activeWindow() != m_window) {
+        m_window->activateWindow();
     }
 }
 
-void ApplyStayOnTop()
+void ToolbarCommands::ApplyStayOnTop()
 {
-    QMainWindow* window = MainWindowWidget();
-    const QAction* item = ToolbarAction(kStayOnTopPosition);
-    if (window == nullptr || item == nullptr) {
-        return;
-    }
+    const QAction* item = m_toolbar->itemAction(kStayOnTopPosition);
     // QWidget::setWindowFlag would hide the window and create it anew: it would flicker and
     // lose the keyboard focus, so that a user who pressed Ctrl+T would type into nothing. The
     // widget's flags and the window system's are set apart instead, and the window stays.
-    Qt::WindowFlags flags = window->windowFlags();
+    Qt::WindowFlags flags = m_window->windowFlags();
     flags.setFlag(Qt::WindowStaysOnTopHint, item->isChecked());
-    window->overrideWindowFlags(flags);
-    if (QWindow* native = window->windowHandle()) {
+    m_window->overrideWindowFlags(flags);
+    if (QWindow* native = m_window->windowHandle()) {
         native->setFlags(flags);
     }
-}
-
-} // namespace
-
-void RunToolbarCommand(int position)
-{
-    // The edit window blocks the main window's input, but not a screen reader's press on a
-    // toolbar button: a second edit window over the first would lose the first one's texts.
-    if (commandRunning) {
-        return;
-    }
-    commandRunning = true;
-    // Lets the toolbar finish drawing the click before a window or a box opens over it.
-    QCoreApplication::processEvents();
-    switch (position) {
-    case kAddPosition:
-        AddAccount();
-        ReturnKeyboardToMainWindow();
-        break;
-    case kModifyPosition:
-        ModifySelectedAccount();
-        ReturnKeyboardToMainWindow();
-        break;
-    case kDeletePosition:
-        DeleteSelectedAccount();
-        ReturnKeyboardToMainWindow();
-        break;
-    case kStayOnTopPosition:
-        ApplyStayOnTop();
-        break;
-    default:
-        break;
-    }
-    commandRunning = false;
-}
-
-void QueueToolbarCommand(int position)
-{
-    QMainWindow* window = MainWindowWidget();
-    if (window == nullptr || commandRunning || commandQueuedFor == window) {
-        return;
-    }
-    commandQueuedFor = window;
-    QMetaObject::invokeMethod(
-        window,
-        [position] {
-            commandQueuedFor = nullptr;
-            RunToolbarCommand(position);
-        },
-        Qt::QueuedConnection);
 }

@@ -1,5 +1,8 @@
-// The program directory and the data file's path inside it.
+// The program directory, the data file's path inside it, and the user guide beside it.
 #include "shell/ProgramPaths.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -38,4 +41,18 @@ QString DataFilePathIn(const QString& programDirectory)
         directory.chop(1);
     }
     return directory + PathSeparator() + QString::fromUtf16(kDataFileName);
+}
+
+QString UserGuidePath(const QString& programDirectory)
+{
+    const QString candidates[] = {
+        programDirectory + QStringLiteral("/../share/doc/account-memo/guide.html"),
+        programDirectory + QStringLiteral("/guide.html"),
+    };
+    for (const QString& candidate : candidates) {
+        if (QFileInfo::exists(candidate)) {
+            return QDir::cleanPath(QFileInfo(candidate).absoluteFilePath());
+        }
+    }
+    return QString();
 }

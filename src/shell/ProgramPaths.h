@@ -1,4 +1,4 @@
-// The program directory and the data file's path inside it.
+// The program directory, the data file's path inside it, and the user guide beside it.
 #pragma once
 
 #include <QString>
@@ -13,3 +13,9 @@ QString ProgramDirectoryOf(const QString& executablePath);
 
 // The data file inside the given program directory.
 QString DataFilePathIn(const QString& programDirectory);
+
+// The user guide shipped with the program: the first of
+// <program directory>/../share/doc/account-memo/guide.html (an installed program, and the build
+// tree, which mirrors that layout) and <program directory>/guide.html (a copied folder) that
+// exists, or the empty text when neither does.
+QString UserGuidePath(const QString& programDirectory);

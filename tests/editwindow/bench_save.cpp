@@ -4,8 +4,10 @@
 
 #include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "MainWindowFixture.h"
 #include "PageProbe.h"
 #include "RealisticAccounts.h"
 #include "shell/ProgramPaths.h"
@@ -17,7 +19,6 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,7 +71,7 @@ private:
     double timeOneSave(int position, const std::function<void(QDialog*)>& fill);
 
     QTemporaryDir m_dir;
-    QMainWindow* m_window = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void SaveBenchmark::initTestCase()
@@ -78,12 +79,11 @@ void SaveBenchmark::initTestCase()
     QVERIFY(m_dir.isValid());
     ProgramDirectory = m_dir.path();
     QVERIFY(WriteRealisticAccounts(DataFilePathIn(m_dir.path()), kAccounts));
-    m_window = CreateMainWindow();
-    QVERIFY(m_window);
+    m_window = new MainWindow;
     m_window->show();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
-    QVERIFY(WaitUntilShown(MainDetailView(), 30000));
-    QCOMPARE(AccountRowCount(), kAccounts);
+    QVERIFY(WaitUntilShown(m_window->detailView(), 30000));
+    QCOMPARE(m_window->accountList()->AccountRowCount(), kAccounts);
 }
 
 void SaveBenchmark::cleanupTestCase()
@@ -97,7 +97,7 @@ double SaveBenchmark::timeOneSave(int position, const std::function<void(QDialog
     auto* poll = new QTimer(this);
     poll->setInterval(1);
     QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
-        QDialog* window = EditWindowWidget();
+        QDialog* window = CurrentEditWindow();
         if (window == nullptr || QApplication::activeWindow() != window) {
             return;
         }
@@ -115,7 +115,7 @@ double SaveBenchmark::timeOneSave(int position, const std::function<void(QDialog
         window->close();
     });
     poll->start();
-    ToolbarAction(position)->trigger();
+    m_window->mainToolbar()->itemAction(position)->trigger();
     // The command runs from the event queue, right after the click: here, until the window has
     // closed.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -141,16 +141,16 @@ void SaveBenchmark::altS()
             m_window->findChild<QTableView*>("AccountList")->selectRow(0);
             elapsed = timeOneSave(kModifyPosition,
                                   [&](QDialog* window) { SetText(window, "UserNameBox", name); });
-            QCOMPARE(AccountRowText(0, 1), name);
+            QCOMPARE(m_window->accountList()->AccountRowText(0, 1), name);
         } else {
-            const int rows = AccountRowCount();
+            const int rows = m_window->accountList()->AccountRowCount();
             elapsed = timeOneSave(kAddPosition, [&](QDialog* window) {
                 SetText(window, "WebSiteBox", QStringLiteral("新浪微博"));
                 SetText(window, "LoginURLBox", QStringLiteral("https://weibo.com/login"));
                 SetText(window, "UserNameBox", name);
                 SetText(window, "UserPasswdBox", QStringLiteral("Pw!2024x"));
             });
-            QCOMPARE(AccountRowCount(), rows + 1);
+            QCOMPARE(m_window->accountList()->AccountRowCount(), rows + 1);
         }
         QVERIFY(elapsed >= 0);
         if (round >= kWarmUpRounds) {

@@ -6,6 +6,7 @@
 #include "detail/DetailView.h"
 #include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
 #include "MainWindowFixture.h"
@@ -25,7 +26,6 @@
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -225,14 +225,14 @@ bool EditWindowTest::inEditWindow(int position, const std::function<void(QDialog
         },
         &opened);
     click(position);
-    return opened && EditWindowWidget() == nullptr;
+    return opened && CurrentEditWindow() == nullptr;
 }
 
 void EditWindowTest::windowDesign()
 {
     QVERIFY(openMainWindow());
     QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
-        QCOMPARE(EditWindowWidget(), window);
+        QCOMPARE(CurrentEditWindow(), window);
         QCOMPARE(window->windowTitle(), QStringLiteral("添加/修改"));
         QCOMPARE(window->size(), QSize(415, 356));
         QCOMPARE(window->minimumSize(), window->maximumSize());
@@ -452,7 +452,7 @@ void EditWindowTest::escapeClosesWithoutSaving()
     }));
     QVERIFY(closedByEscape);
     QVERIFY(!QFile::exists(dataFile()));
-    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(list()->AccountRowCount(), 0);
 }
 
 void EditWindowTest::enterDoesNothingInSingleLineFields_data()
@@ -495,7 +495,7 @@ void EditWindowTest::cancelButtonClosesWithoutSaving()
     }));
     QVERIFY(closed);
     QVERIFY(!QFile::exists(dataFile()));
-    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(list()->AccountRowCount(), 0);
 }
 
 void EditWindowTest::firstSaveCreatesTheFile()
@@ -510,11 +510,11 @@ void EditWindowTest::firstSaveCreatesTheFile()
     }));
     QVERIFY(QFile::exists(dataFile()));
     QCOMPARE(table(), (QList<QVariantList>{{1, "first.example", "第一个", "备注"}}));
-    QCOMPARE(AccountRowCount(), 1);
-    QCOMPARE(AccountRowId(0), 1);
-    QCOMPARE(AccountRowText(0, 0), QStringLiteral("first.example"));
-    QCOMPARE(AccountRowText(0, 1), QStringLiteral("第一个"));
-    QCOMPARE(AccountRowText(0, 2), QStringLiteral("备注"));
+    QCOMPARE(list()->AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowId(0), 1);
+    QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("first.example"));
+    QCOMPARE(list()->AccountRowText(0, 1), QStringLiteral("第一个"));
+    QCOMPARE(list()->AccountRowText(0, 2), QStringLiteral("备注"));
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
     QCOMPARE(EditingAccountId, 0);
 }
@@ -550,11 +550,11 @@ void EditWindowTest::mnemonicsActAtOnce()
         // key's own delivery, not after a visible press.
         QTest::keyClick(window->focusWidget(), static_cast<Qt::Key>(key), Qt::AltModifier);
         QVERIFY(!window->isVisible());
-        QCOMPARE(AccountRowCount(), saves ? 1 : 0);
+        QCOMPARE(list()->AccountRowCount(), saves ? 1 : 0);
         QCOMPARE(table("WebSite"),
                  saves ? QList<QVariantList>{{"at-once.example"}} : QList<QVariantList>{});
     }));
-    QCOMPARE(AccountRowCount(), saves ? 1 : 0);
+    QCOMPARE(list()->AccountRowCount(), saves ? 1 : 0);
 }
 
 void EditWindowTest::requiredFields_data()
@@ -620,7 +620,7 @@ void EditWindowTest::requiredFields()
         QCOMPARE(box.modality, Qt::ApplicationModal);
     }
     QVERIFY(!QFile::exists(dataFile()));
-    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(list()->AccountRowCount(), 0);
 }
 
 void EditWindowTest::trimsBlanksOnlyAtTheEnds()
@@ -642,9 +642,9 @@ void EditWindowTest::trimsBlanksOnlyAtTheEnds()
     QCOMPARE(table("WebSite, LoginURL, UserName, UserPasswd, UserMail, Remark"),
              (QList<QVariantList>{
                  {"site.example", "https://site.example", "李 四", "\tpw", QVariant(), "note\t"}}));
-    QCOMPARE(AccountRowText(0, 0), QStringLiteral("site.example"));
-    QCOMPARE(AccountRowText(0, 1), QStringLiteral("李 四"));
-    QCOMPARE(AccountRowText(0, 2), QStringLiteral("note\t"));
+    QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("site.example"));
+    QCOMPARE(list()->AccountRowText(0, 1), QStringLiteral("李 四"));
+    QCOMPARE(list()->AccountRowText(0, 2), QStringLiteral("note\t"));
 }
 
 void EditWindowTest::multiLineBoxesKeepEveryCharacter()
@@ -694,7 +694,7 @@ void EditWindowTest::modifyKeepsAddTimeAndWebIdAndDropsTheIcon()
     QCOMPARE(rows[0].mid(0, 5), (QVariantList{4, "new.example", 7, QVariant(), 40000.5}));
     QVERIFY(rows[0][5].toDouble() >= before);
     QVERIFY(rows[0][5].toDouble() < before + 60.0 / 86400);
-    QCOMPARE(AccountRowText(0, 0), QStringLiteral("new.example"));
+    QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("new.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
 }
 
@@ -704,8 +704,8 @@ void EditWindowTest::modifyEditsTheSelectedRowsAccount()
                             {8, "eight.example", "u8", ""},
                             {12, "twelve.example", "u12", "r12"}}));
     selectRow(2);
-    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("twelve.example"));
-    const QStringList shown = ShownValues(MainDetailView());
+    QTRY_COMPARE(ShownValues(detailView()).value(0), QStringLiteral("twelve.example"));
+    const QStringList shown = ShownValues(detailView());
     QVERIFY(inEditWindow(kModifyPosition, [&](QDialog* window) {
         QCOMPARE(EditingAccountId, 12);
         QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("twelve.example"));
@@ -716,14 +716,14 @@ void EditWindowTest::modifyEditsTheSelectedRowsAccount()
     QCOMPARE(table(), (QList<QVariantList>{{3, "three.example", "u3", QVariant()},
                                            {8, "eight.example", "u8", QVariant()},
                                            {12, "twelve.example", "新名字", "新备注"}}));
-    QCOMPARE(AccountRowCount(), 3);
-    QCOMPARE(AccountRowId(2), 12);
-    QCOMPARE(AccountRowText(2, 1), QStringLiteral("新名字"));
-    QCOMPARE(AccountRowText(2, 2), QStringLiteral("新备注"));
-    QCOMPARE(AccountRowText(1, 1), QStringLiteral("u8"));
+    QCOMPARE(list()->AccountRowCount(), 3);
+    QCOMPARE(list()->AccountRowId(2), 12);
+    QCOMPARE(list()->AccountRowText(2, 1), QStringLiteral("新名字"));
+    QCOMPARE(list()->AccountRowText(2, 2), QStringLiteral("新备注"));
+    QCOMPARE(list()->AccountRowText(1, 1), QStringLiteral("u8"));
     QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
     // The save renders nothing: the pane shows the account as it was until it is selected anew.
-    QCOMPARE(ShownValues(MainDetailView()), shown);
+    QCOMPARE(ShownValues(detailView()), shown);
 }
 
 void EditWindowTest::modifyWithoutSelectionDoesNothing()
@@ -754,7 +754,7 @@ void EditWindowTest::doubleClickModifiesThatRow()
     QTRY_VERIFY(opened);
     QCOMPARE(EditingAccountId, 6);
     QCOMPARE(site, QStringLiteral("six.example"));
-    QCOMPARE(SelectedAccountRow(), 1);
+    QCOMPARE(list()->SelectedAccountRow(), 1);
 }
 
 void EditWindowTest::addAfterModifyStartsEmpty()
@@ -775,9 +775,9 @@ void EditWindowTest::addAfterModifyStartsEmpty()
         QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
     }));
     QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}, {2, "two.example"}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowText(0, 0), QStringLiteral("one.example"));
-    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("one.example"));
+    QCOMPARE(list()->AccountRowId(1), 2);
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
 }
 
@@ -831,7 +831,7 @@ void EditWindowTest::tooLongTextIsNamedAndNothingIsLost()
     QCOMPARE(box.icon, QMessageBox::Critical);
     QVERIFY(!box.hasOwner);
     QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
 }
 
@@ -856,7 +856,7 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
         QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     }
     QVERIFY(obstruct(obstacle));
-    const int rows = AccountRowCount();
+    const int rows = list()->AccountRowCount();
     BoxSeen box;
     for (const int position : {kAddPosition, kModifyPosition}) {
         if (rows == 0 && position == kModifyPosition) {
@@ -879,9 +879,9 @@ void EditWindowTest::refusedSaveKeepsTheWindow()
         QCOMPARE(box.text, message);
         QCOMPARE(box.title, QStringLiteral("提示"));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(AccountRowCount(), rows);
+        QCOMPARE(list()->AccountRowCount(), rows);
         if (rows > 0) {
-            QCOMPARE(AccountRowText(0, 0), QStringLiteral("one.example"));
+            QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("one.example"));
         }
     }
     removeObstacle();
@@ -907,8 +907,8 @@ void EditWindowTest::lockedFileCanBeSavedOnceReleased()
     }));
     QVERIFY(box.shown);
     QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}, {2, "later.example"}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowId(1), 2);
 }
 
 void EditWindowTest::vanishedAccountIsNotAppended()
@@ -930,9 +930,9 @@ void EditWindowTest::vanishedAccountIsNotAppended()
     QCOMPARE(box.title, QStringLiteral("提示"));
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(table("ID, WebSite"), (QList<QVariantList>{{1, "one.example"}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowId(1), 2);
-    QCOMPARE(AccountRowText(1, 0), QStringLiteral("two.example"));
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowId(1), 2);
+    QCOMPARE(list()->AccountRowText(1, 0), QStringLiteral("two.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
 }
 
@@ -941,9 +941,9 @@ void EditWindowTest::screenReaderPressReturnsAtOnce()
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     selectRow(0);
     auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
-    const auto pressButton = [toolbar](int position) {
-        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(
-            toolbar->widgetForAction(ToolbarAction(position)));
+    const auto pressButton = [this, toolbar](int position) {
+        QAccessibleInterface* button =
+            QAccessible::queryAccessibleInterface(toolbar->widgetForAction(toolbarItem(position)));
         QVERIFY(button && button->actionInterface());
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     };
@@ -956,15 +956,15 @@ void EditWindowTest::screenReaderPressReturnsAtOnce()
         pressButton(kModifyPosition);
         QTest::qWait(300);
         QCOMPARE(QApplication::activeModalWidget(), w);
-        QCOMPARE(EditWindowWidget(), w);
+        QCOMPARE(CurrentEditWindow(), w);
         pressedWhileOpen = true;
         static_cast<QDialog*>(w)->reject();
     });
     pressButton(kAddPosition);
     // The press has returned, and the window is yet to open.
-    QCOMPARE(EditWindowWidget(), nullptr);
+    QCOMPARE(CurrentEditWindow(), nullptr);
     QTRY_VERIFY(pressedWhileOpen);
-    QTRY_COMPARE(EditWindowWidget(), nullptr);
+    QTRY_COMPARE(CurrentEditWindow(), nullptr);
     bool openedAgain = false;
     WhenModalOpens(
         &IsEditWindow, [](QWidget*) {}, &openedAgain, 1000);
@@ -1005,13 +1005,13 @@ void EditWindowTest::commandKeys()
     list()->setFocus();
     if (selected >= 0) {
         selectRow(selected);
-        QTRY_COMPARE(ShownValues(MainDetailView()).value(0), AccountRowText(selected, 0));
+        QTRY_COMPARE(ShownValues(detailView()).value(0), list()->AccountRowText(selected, 0));
     }
     QWidget* target = list();
     if (fromPage) {
-        MainDetailView()->setFocus();
+        detailView()->setFocus();
         QTRY_VERIFY((target = QApplication::focusWidget()) != list());
-        QVERIFY(MainDetailView()->isAncestorOf(target));
+        QVERIFY(detailView()->isAncestorOf(target));
     }
     EditingAccountId = -1;
     bool opened = false;
@@ -1032,7 +1032,7 @@ void EditWindowTest::commandKeys()
     }
     QTRY_VERIFY(opened);
     QCOMPARE(EditingAccountId, editing);
-    QCOMPARE(site, editing == 0 ? QString() : AccountRowText(selected, 0));
+    QCOMPARE(site, editing == 0 ? QString() : list()->AccountRowText(selected, 0));
 }
 
 void EditWindowTest::fieldsKeepTheirCaptionsForScreenReaders()
@@ -1126,9 +1126,9 @@ void EditWindowTest::keyboardOnlyWalk()
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
     };
-    const auto shown = [] { return ShownValues(MainDetailView()).value(0); };
+    const auto shown = [this] { return ShownValues(detailView()).value(0); };
     list()->setFocus(Qt::TabFocusReason);
-    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
 
     press(Qt::Key_Down);
     QTRY_COMPARE(shown(), QStringLiteral("one.example"));
@@ -1155,17 +1155,17 @@ void EditWindowTest::keyboardOnlyWalk()
     });
     press(Qt::Key_N, Qt::ControlModifier);
     QTRY_VERIFY(added);
-    QTRY_VERIFY(EditWindowWidget() == nullptr);
+    QTRY_VERIFY(CurrentEditWindow() == nullptr);
     QCOMPARE(table("ID, WebSite, UserName"), (QList<QVariantList>{{1, "one.example", "u1"},
                                                                   {2, "two.example", "u2"},
                                                                   {3, "three.example", "u3"},
                                                                   {4, "four.example", "u4"}}));
-    QCOMPARE(AccountRowText(3, 0), QStringLiteral("four.example"));
+    QCOMPARE(list()->AccountRowText(3, 0), QStringLiteral("four.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 4 条数据"));
 
     // F2 on the selected row: account 1; Esc leaves it as it was.
     QTRY_COMPARE(QApplication::focusWidget(), list());
-    QCOMPARE(SelectedAccountRow(), 0);
+    QCOMPARE(list()->SelectedAccountRow(), 0);
     QString modifying;
     WhenModalOpens(&IsEditWindow, [&](QWidget* w) {
         modifying = TextOf(static_cast<QDialog*>(w), "WebSiteBox");
@@ -1175,13 +1175,13 @@ void EditWindowTest::keyboardOnlyWalk()
     press(Qt::Key_F2);
     QTRY_COMPARE(modifying, QStringLiteral("one.example"));
     QCOMPARE(EditingAccountId, 1);
-    QTRY_VERIFY(EditWindowWidget() == nullptr);
+    QTRY_VERIFY(CurrentEditWindow() == nullptr);
 
     // Ctrl+T keeps the window on top, and the keyboard in it.
     QTRY_COMPARE(QApplication::focusWidget(), list());
     press(Qt::Key_T, Qt::ControlModifier);
     QTRY_VERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
-    QVERIFY(ToolbarAction(kStayOnTopPosition)->isChecked());
+    QVERIFY(toolbarItem(kStayOnTopPosition)->isChecked());
     QVERIFY(QTest::qWaitForWindowActive(m_window));
 
     // Delete, then Enter on the confirmation, whose default button is OK.
@@ -1195,15 +1195,15 @@ void EditWindowTest::keyboardOnlyWalk()
                        QTest::keyClick(w, Qt::Key_Return);
                    });
     press(Qt::Key_Delete);
-    QTRY_COMPARE(AccountRowCount(), 3);
+    QTRY_COMPARE(list()->AccountRowCount(), 3);
     QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {3}, {4}}));
     QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
     // Nothing is selected after the delete; the first Down starts at the top again.
-    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
     QTRY_COMPARE(QApplication::focusWidget(), list());
     press(Qt::Key_Down);
-    QCOMPARE(SelectedAccountRow(), 0);
+    QCOMPARE(list()->SelectedAccountRow(), 0);
     QTRY_COMPARE(shown(), QStringLiteral("one.example"));
 }
 

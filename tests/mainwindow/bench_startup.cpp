@@ -22,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QMainWindow>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -344,17 +343,17 @@ void StartupBenchmark::selection()
     QVERIFY(dir.isValid());
     ProgramDirectory = dir.path();
     QVERIFY(WriteRealisticAccounts(DataFilePathIn(dir.path()), 10000));
-    QMainWindow* window = CreateMainWindow();
+    auto* window = new MainWindow;
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
-    auto* list = window->findChild<QTableView*>("AccountList");
-    QWebEngineView* view = MainDetailView();
+    AccountList* list = window->accountList();
+    QWebEngineView* view = window->detailView();
     QTRY_VERIFY_WITH_TIMEOUT(IsDetailPageShown(view), 30000);
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
     list->setFocus();
     list->setCurrentIndex(list->model()->index(0, 0));
-    QTRY_VERIFY(SelectedAccountRow() == 0 && IsDetailPageShown(view));
+    QTRY_VERIFY(list->SelectedAccountRow() == 0 && IsDetailPageShown(view));
 
     // From the key press to the page in the view's document; the first rounds warm up.
     QList<double> times;
@@ -369,7 +368,7 @@ void StartupBenchmark::selection()
         QVERIFY(WaitUntilShownWithoutPolling(view));
         times.append(Milliseconds(clock));
     }
-    QCOMPARE(ShownValues(view).value(0), AccountRowText(SelectedAccountRow(), 0));
+    QCOMPARE(ShownValues(view).value(0), list->AccountRowText(list->SelectedAccountRow(), 0));
     times.remove(0, 10);
     qInfo("key press to the selected account's page in the view, median of %lld: %.1f ms "
           "(fastest %.1f ms, slowest %.1f ms)",

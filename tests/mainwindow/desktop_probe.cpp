@@ -10,8 +10,10 @@
 
 #include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
@@ -25,7 +27,6 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMainWindow>
 #include <QMenu>
 #include <QScreen>
 #include <QTableView>
@@ -121,7 +122,7 @@ private:
     void clickToolbarButton(int position);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QMainWindow* m_window = nullptr;
+    MainWindow* m_window = nullptr;
     bool m_dark = false;
 };
 
@@ -150,14 +151,13 @@ void DesktopProbe::initTestCase()
     QVERIFY(InsertAccount(account).stored());
     CloseStore();
 
-    m_window = CreateMainWindow();
-    QVERIFY(m_window);
+    m_window = new MainWindow;
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     QVERIFY2(WaitForFrame(m_window), "no window manager framed the main window");
     // The web view comes after the first paint and is then part of what the user sees.
-    QVERIFY(MainDetailView() != nullptr);
+    QVERIFY(m_window->detailView() != nullptr);
     QTest::qWait(200);
 }
 
@@ -199,7 +199,7 @@ void DesktopProbe::panesBelowTheToolbar()
 QWidget* DesktopProbe::toolbarButton(int position) const
 {
     auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
-    return toolbar->widgetForAction(ToolbarAction(position));
+    return toolbar->widgetForAction(m_window->mainToolbar()->itemAction(position));
 }
 
 void DesktopProbe::clickToolbarButton(int position)
@@ -216,19 +216,19 @@ void DesktopProbe::clickReachesEachCommand()
     QTableView* list = m_window->findChild<QTableView*>("AccountList");
     list->setFocus();
     list->selectRow(0);
-    QCOMPARE(SelectedAccountRow(), 0);
+    QCOMPARE(m_window->accountList()->SelectedAccountRow(), 0);
 
     // Add and modify open the edit window, for a new account and for the selected one.
     for (const int position : {kAddPosition, kModifyPosition}) {
         bool opened = false;
         qint32 editing = -1;
-        WhenModalOpens([](QWidget* modal) { return modal == EditWindowWidget(); },
+        WhenModalOpens([](QWidget* modal) { return modal == CurrentEditWindow(); },
                        [&editing](QWidget*) { editing = EditingAccountId; }, &opened);
         clickToolbarButton(position);
         QVERIFY2(opened,
                  qPrintable(QStringLiteral("nothing opened for position %1").arg(position)));
-        QCOMPARE(editing, position == kAddPosition ? 0 : AccountRowId(0));
-        QTRY_COMPARE(EditWindowWidget(), nullptr);
+        QCOMPARE(editing, position == kAddPosition ? 0 : m_window->accountList()->AccountRowId(0));
+        QTRY_COMPARE(CurrentEditWindow(), nullptr);
     }
 
     // Delete asks first; the answer here is Cancel.
@@ -237,10 +237,10 @@ void DesktopProbe::clickReachesEachCommand()
     clickToolbarButton(kDeletePosition);
     QVERIFY(box.shown);
     QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(m_window->accountList()->AccountRowCount(), 1);
 
     // "置顶" keeps the window on top and shows itself checked; a second click undoes both.
-    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    QAction* onTop = m_window->mainToolbar()->itemAction(kStayOnTopPosition);
     for (const bool expected : {true, false}) {
         clickToolbarButton(kStayOnTopPosition);
         QCOMPARE(onTop->isChecked(), expected);
@@ -299,7 +299,7 @@ void DesktopProbe::editWindowCentredAndItsMenusChinese()
     QString centring = QStringLiteral("not looked at");
     QStringList menuTexts;
     WhenModalOpens(
-        [](QWidget* modal) { return modal == EditWindowWidget(); },
+        [](QWidget* modal) { return modal == CurrentEditWindow(); },
         [&](QWidget* modal) {
             centring = CentringFault(modal);
             // Some text in the fields, to see it in the screenshot.
@@ -334,7 +334,7 @@ void DesktopProbe::editWindowCentredAndItsMenusChinese()
             }
         },
         &opened);
-    RunToolbarCommand(kAddPosition);
+    m_window->toolbarCommands()->RunToolbarCommand(kAddPosition);
     QVERIFY(opened);
     QVERIFY2(centring.isEmpty(), qPrintable(centring));
     const QString texts = menuTexts.join(u" / ");

@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -64,9 +63,10 @@ bool WriteAccounts(const QString& file, const QList<StoredAccount>& accounts)
     return ok && db.exec("COMMIT");
 }
 
-QStringList RowTexts(int row)
+QStringList RowTexts(const AccountList* list, int row)
 {
-    return {AccountRowText(row, 0), AccountRowText(row, 1), AccountRowText(row, 2)};
+    return {list->AccountRowText(row, 0), list->AccountRowText(row, 1),
+            list->AccountRowText(row, 2)};
 }
 
 QStringList Decoded(const StoredAccount& account)
@@ -93,10 +93,10 @@ private slots:
 
 private:
     bool openWindow(const QList<StoredAccount>& accounts);
-    QTableView* list() const { return m_window->findChild<QTableView*>("AccountList"); }
+    AccountList* list() const { return m_window->accountList(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QMainWindow* m_window = nullptr;
+    MainWindow* m_window = nullptr;
 };
 
 void AccountListTest::init()
@@ -119,8 +119,8 @@ bool AccountListTest::openWindow(const QList<StoredAccount>& accounts)
         return false;
     }
     // The list is filled when the window is created; it need not be shown for that.
-    m_window = CreateMainWindow();
-    return m_window != nullptr;
+    m_window = new MainWindow;
+    return true;
 }
 
 void AccountListTest::showsTextsAsStored_data()
@@ -160,14 +160,14 @@ void AccountListTest::showsTextsAsStored()
     const StoredAccount before{"前.example", "甲", "之前"};
     const StoredAccount after{"后.example", "乙", "之后"};
     QVERIFY(openWindow({before, account, after}));
-    QCOMPARE(AccountRowCount(), 3);
-    QCOMPARE(RowTexts(0), Decoded(before));
-    QCOMPARE(RowTexts(1), shown);
-    QCOMPARE(RowTexts(2), Decoded(after));
+    QCOMPARE(list()->AccountRowCount(), 3);
+    QCOMPARE(RowTexts(list(), 0), Decoded(before));
+    QCOMPARE(RowTexts(list(), 1), shown);
+    QCOMPARE(RowTexts(list(), 2), Decoded(after));
     for (int column = 0; column < 3; ++column) {
         QCOMPARE(list()->model()->index(1, column).data().toString(), shown[column]);
     }
-    QCOMPARE(AccountRowId(1), 2);
+    QCOMPARE(list()->AccountRowId(1), 2);
 }
 
 void AccountListTest::keepsItsTextsWhenTheFileChanges()
@@ -184,15 +184,15 @@ void AccountListTest::keepsItsTextsWhenTheFileChanges()
         QVERIFY(db.exec("DELETE FROM UserAccount WHERE ID = 2"));
     }
     for (int row = 0; row < accounts.size(); ++row) {
-        QCOMPARE(RowTexts(row), Decoded(accounts[row]));
+        QCOMPARE(RowTexts(list(), row), Decoded(accounts[row]));
     }
     // A file put in its place changes nothing either.
     QVERIFY(QFile::remove(file));
     QVERIFY(WriteAccounts(file, {{"别的", "别人", "别的文件"}}));
-    QCOMPARE(AccountRowCount(), accounts.size());
+    QCOMPARE(list()->AccountRowCount(), accounts.size());
     for (int row = 0; row < accounts.size(); ++row) {
-        QCOMPARE(RowTexts(row), Decoded(accounts[row]));
-        QCOMPARE(AccountRowId(row), row + 1);
+        QCOMPARE(RowTexts(list(), row), Decoded(accounts[row]));
+        QCOMPARE(list()->AccountRowId(row), row + 1);
     }
 }
 
@@ -213,24 +213,24 @@ void AccountListTest::changedRowsLeaveTheOthersAlone()
     for (int change = 0; change < 3000; ++change) {
         const int row = (change * 7) % static_cast<int>(expected.size());
         if (change % 97 == 0) {
-            RemoveAccountRow(row);
+            list()->RemoveAccountRow(row);
             expected.removeAt(row);
         } else if (change % 89 == 0) {
-            const int added = AppendAccountRow();
+            const int added = list()->AppendAccountRow();
             QCOMPARE(added, expected.size());
             expected.append({0, {QString(), QString(), QString()}});
         } else {
             const QStringList texts{QStringLiteral("站%1").arg(change),
                                     QStringLiteral("🙂%1").arg(change),
                                     filler + QString::number(change)};
-            SetAccountRow(row, 1000 + change, texts[0], texts[1], texts[2]);
+            list()->SetAccountRow(row, 1000 + change, texts[0], texts[1], texts[2]);
             expected[row] = {1000 + change, texts};
         }
     }
-    QCOMPARE(AccountRowCount(), expected.size());
+    QCOMPARE(list()->AccountRowCount(), expected.size());
     for (int row = 0; row < expected.size(); ++row) {
-        QCOMPARE(AccountRowId(row), expected[row].first);
-        QCOMPARE(RowTexts(row), expected[row].second);
+        QCOMPARE(list()->AccountRowId(row), expected[row].first);
+        QCOMPARE(RowTexts(list(), row), expected[row].second);
     }
 }
 
@@ -242,7 +242,7 @@ void AccountListTest::hasTheKeyboardWhenTheWindowOpens()
     QCOMPARE(QApplication::focusWidget(), list());
     // The first key already moves through the accounts.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    QVERIFY(SelectedAccountRow() >= 0);
+    QVERIFY(list()->SelectedAccountRow() >= 0);
 }
 
 QTEST_MAIN(AccountListTest)

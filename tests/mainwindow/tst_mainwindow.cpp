@@ -5,6 +5,7 @@
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/LinkColours.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/ToolbarCommands.h"
@@ -26,7 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLayout>
-#include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTableView>
@@ -117,7 +118,7 @@ private slots:
     void recordOpenedUrl(const QUrl& url) { m_openedUrls << url; }
 
 private:
-    QWebEngineView* view() const { return MainDetailView(); }
+    QWebEngineView* view() const { return detailView(); }
     void selectWithKeys(int row);
     bool openWindowWithAccounts(int count);
 
@@ -152,13 +153,13 @@ void MainWindowTest::selectWithKeys(int row)
 {
     QTableView* accounts = list();
     accounts->setFocus();
-    if (SelectedAccountRow() < 0) {
+    if (list()->SelectedAccountRow() < 0) {
         QTest::keyClick(accounts, Qt::Key_Home);
     }
-    while (SelectedAccountRow() < row) {
+    while (list()->SelectedAccountRow() < row) {
         QTest::keyClick(accounts, Qt::Key_Down);
     }
-    while (SelectedAccountRow() > row) {
+    while (list()->SelectedAccountRow() > row) {
         QTest::keyClick(accounts, Qt::Key_Up);
     }
 }
@@ -398,12 +399,12 @@ void MainWindowTest::toolbarItems()
     QVERIFY(toolbar);
     QCOMPARE(toolbar->actions().size(), kToolbarItemCount);
     for (int item = 0; item < kToolbarItemCount; item += 2) {
-        QVERIFY(ToolbarAction(item)->isSeparator());
+        QVERIFY(toolbarItem(item)->isSeparator());
     }
-    QCOMPARE(ToolbarAction(kToolbarItemCount), nullptr);
-    QCOMPARE(ToolbarAction(-1), nullptr);
+    QCOMPARE(toolbarItem(kToolbarItemCount), nullptr);
+    QCOMPARE(toolbarItem(-1), nullptr);
 
-    QAction* action = ToolbarAction(position);
+    QAction* action = toolbarItem(position);
     QVERIFY(action);
     QCOMPARE(toolbar->actions().indexOf(action), position);
     QTEST(action->text(), "text");
@@ -567,7 +568,7 @@ void MainWindowTest::toolbarWrapsAtAnyFont()
     QFont font = QApplication::font();
     font.setPointSize(pointSize);
     QApplication::setFont(font);
-    QTRY_COMPARE(toolbar->widgetForAction(ToolbarAction(kStayOnTopPosition))->font().pointSize(),
+    QTRY_COMPARE(toolbar->widgetForAction(toolbarItem(kStayOnTopPosition))->font().pointSize(),
                  pointSize);
     // "更多..." stays where it was designed, as large as its text.
     auto* more = m_window->findChild<QLabel*>("MoreLabel");
@@ -581,7 +582,7 @@ void MainWindowTest::toolbarWrapsAtAnyFont()
     QSet<int> rows;
     int bottom = 0;
     for (int position = 0; position < kToolbarItemCount; ++position) {
-        const QRect place = toolbar->widgetForAction(ToolbarAction(position))->geometry();
+        const QRect place = toolbar->widgetForAction(toolbarItem(position))->geometry();
         rows << place.top();
         bottom = qMax(bottom, place.bottom());
     }
@@ -620,14 +621,14 @@ void MainWindowTest::imagesForScreensThatScaleBy2()
 {
     QVERIFY(openWindow());
     for (int position = 1; position < kToolbarItemCount; position += 2) {
-        const QIcon icon = ToolbarAction(position)->icon();
+        const QIcon icon = toolbarItem(position)->icon();
         QVERIFY(icon.availableSizes().contains(QSize(16, 16)));
         QVERIFY(icon.availableSizes().contains(QSize(32, 32)));
         // Painted at twice the size from the larger image, not blown up from the smaller one.
         const QImage twice = icon.pixmap(QSize(16, 16), 2.0).toImage();
         QCOMPARE(twice.size(), QSize(32, 32));
         const QImage drawn(QStringLiteral(":/toolbar/%1@2x.png")
-                               .arg(ToolbarAction(position)->objectName().chopped(6).toLower()));
+                               .arg(toolbarItem(position)->objectName().chopped(6).toLower()));
         QVERIFY(!drawn.isNull());
         QCOMPARE(twice.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                  drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied));
@@ -697,8 +698,7 @@ void MainWindowTest::textsReadableOnLightAndDark()
 
 void MainWindowTest::detailViewComesAfterFirstPaint()
 {
-    m_window = CreateMainWindow();
-    QVERIFY(m_window);
+    m_window = new MainWindow;
     // Until the window has been painted a frame holds the view's place.
     QCOMPARE(m_window->findChild<QWebEngineView*>("DetailView"), nullptr);
     auto* frame = m_window->findChild<QFrame*>("DetailFrame");
@@ -710,7 +710,7 @@ void MainWindowTest::detailViewComesAfterFirstPaint()
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
     QWebEngineView* detail = nullptr;
     QTRY_VERIFY((detail = m_window->findChild<QWebEngineView*>("DetailView")) != nullptr);
-    QCOMPARE(MainDetailView(), detail);
+    QCOMPARE(detailView(), detail);
     QCOMPARE(detail->geometry(), frame->geometry());
     QVERIFY(detail->isVisible());
     QTRY_VERIFY(ShowsEmptyPage(detail));
@@ -730,24 +730,25 @@ void MainWindowTest::createsAgainAfterDelete()
     QVERIFY(WriteDataFile(dataFile(),
                           {{1, QStringLiteral("a.example"), QStringLiteral("u"), QString()}}));
     QVERIFY(openWindow());
+    // Every part of the first window, and whatever it held, goes with it.
+    const QPointer<AccountList> firstList = list();
+    const QPointer<QAction> firstAdd = toolbarItem(kAddPosition);
     delete m_window;
     m_window = nullptr;
-    QCOMPARE(MainWindowWidget(), nullptr);
-    QCOMPARE(AccountRowCount(), 0);
-    QCOMPARE(ToolbarAction(kAddPosition), nullptr);
+    QVERIFY(firstList.isNull());
+    QVERIFY(firstAdd.isNull());
 
     QVERIFY(openWindow());
-    QCOMPARE(MainWindowWidget(), m_window);
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
-    QCOMPARE(ToolbarAction(kAddPosition)->objectName(), QStringLiteral("AddAction"));
+    QCOMPARE(toolbarItem(kAddPosition)->objectName(), QStringLiteral("AddAction"));
 }
 
 void MainWindowTest::webLinkOpensTheShippedGuide()
 {
     // The program beside its build tree's share/, as it is installed.
     ProgramDirectory = QStringLiteral(MEMO_PROGRAM_DIRECTORY);
-    m_window = CreateMainWindow();
+    m_window = new MainWindow;
     const QString address = m_window->findChild<QLabel*>("WebLink")->property("address").toString();
     QVERIFY2(address.startsWith(QStringLiteral("file://")), qPrintable(address));
     QFile guide(QUrl(address).toLocalFile());
@@ -766,10 +767,10 @@ void MainWindowTest::startWithoutDataFile()
 {
     QVERIFY(openWindow());
     QCOMPARE(DataFilePath, dataFile());
-    QCOMPARE(AccountRowCount(), 0);
-    QCOMPARE(SelectedAccountRow(), -1);
-    QCOMPARE(AccountRowId(-1), 0);
-    QCOMPARE(AccountRowId(0), 0);
+    QCOMPARE(list()->AccountRowCount(), 0);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
+    QCOMPARE(list()->AccountRowId(-1), 0);
+    QCOMPARE(list()->AccountRowId(0), 0);
     QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
     QTRY_VERIFY(ShowsEmptyPage(view()));
     QVERIFY(!QFile::exists(dataFile()));
@@ -781,7 +782,7 @@ void MainWindowTest::foreignFileLeavesListEmpty()
     const QByteArray before = FileDigest(dataFile());
 
     QVERIFY(openWindow());
-    QCOMPARE(AccountRowCount(), 0);
+    QCOMPARE(list()->AccountRowCount(), 0);
     QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
     QTRY_VERIFY(ShowsEmptyPage(view()));
     QCOMPARE(FileDigest(dataFile()), before);
@@ -795,7 +796,7 @@ void MainWindowTest::listsAccountsInIdOrderAsStored()
          {2, QStringLiteral("  two.example"), QStringLiteral("two"), QString()},
          {5, QStringLiteral("five.example"), QStringLiteral("五 "), QStringLiteral(" remark ")}}));
     QVERIFY(openWindow());
-    QCOMPARE(AccountRowCount(), 3);
+    QCOMPARE(list()->AccountRowCount(), 3);
     QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
     const QList<qint32> ids{2, 5, 7};
     const QList<QStringList> texts{
@@ -803,14 +804,14 @@ void MainWindowTest::listsAccountsInIdOrderAsStored()
         {QStringLiteral("five.example"), QStringLiteral("五 "), QStringLiteral(" remark ")},
         {QStringLiteral("seven.example"), QStringLiteral("  阿七"), QStringLiteral("第七")}};
     for (int row = 0; row < 3; ++row) {
-        QCOMPARE(AccountRowId(row), ids[row]);
+        QCOMPARE(list()->AccountRowId(row), ids[row]);
         for (int column = 0; column < 3; ++column) {
-            QCOMPARE(AccountRowText(row, column), texts[row][column]);
+            QCOMPARE(list()->AccountRowText(row, column), texts[row][column]);
             QCOMPARE(list()->model()->index(row, column).data().toString(), texts[row][column]);
         }
     }
-    QCOMPARE(AccountRowId(3), 0);
-    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(list()->AccountRowId(3), 0);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
 }
 
@@ -825,7 +826,7 @@ void MainWindowTest::arrowKeysShowEachAccount()
                             QStringLiteral("three.example")};
     for (int row : {0, 1, 2, 1}) {
         selectWithKeys(row);
-        QCOMPARE(SelectedAccountRow(), row);
+        QCOMPARE(list()->SelectedAccountRow(), row);
         QTRY_VERIFY(ShowsAccount(view(), sites[row]));
     }
 }
@@ -871,9 +872,9 @@ void MainWindowTest::listKeys()
     }
     // The list takes the focus as Tab gives it, which makes a row current, unselected.
     accounts->setFocus(Qt::TabFocusReason);
-    QCOMPARE(SelectedAccountRow(), selected);
+    QCOMPARE(list()->SelectedAccountRow(), selected);
     QTest::keyClick(accounts, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(SelectedAccountRow(), expected);
+    QCOMPARE(list()->SelectedAccountRow(), expected);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site%1.example").arg(expected + 1)));
 }
 
@@ -886,9 +887,9 @@ void MainWindowTest::pageKeysMoveByAPage()
     QVERIFY(rowsInView > 3);
 
     QTest::keyClick(accounts, Qt::Key_PageDown); // nothing selected: the first row
-    QCOMPARE(SelectedAccountRow(), 0);
+    QCOMPARE(list()->SelectedAccountRow(), 0);
     QTest::keyClick(accounts, Qt::Key_PageDown);
-    const int paged = SelectedAccountRow();
+    const int paged = list()->SelectedAccountRow();
     QVERIFY2(paged >= rowsInView - 1 && paged <= rowsInView + 1,
              qPrintable(QString::number(paged)));
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site%1.example").arg(paged + 1)));
@@ -896,11 +897,11 @@ void MainWindowTest::pageKeysMoveByAPage()
     QVERIFY(accounts->viewport()->rect().contains(
         accounts->visualRect(accounts->model()->index(paged, 0))));
     QTest::keyClick(accounts, Qt::Key_PageUp);
-    QCOMPARE(SelectedAccountRow(), 0);
+    QCOMPARE(list()->SelectedAccountRow(), 0);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site1.example")));
 
     QTest::keyClick(accounts, Qt::Key_End);
-    QCOMPARE(SelectedAccountRow(), 59);
+    QCOMPARE(list()->SelectedAccountRow(), 59);
     QVERIFY(accounts->viewport()->rect().contains(
         accounts->visualRect(accounts->model()->index(59, 0))));
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("site60.example")));
@@ -932,7 +933,7 @@ void MainWindowTest::cutCellShowsItsWholeText()
     QVERIFY(WriteDataFile(dataFile(), {account}));
     QVERIFY(openWindow());
     QTableView* accounts = list();
-    QCOMPARE(AccountRowText(0, column), text);
+    QCOMPARE(list()->AccountRowText(0, column), text);
 
     QToolTip::hideText();
     const QPoint where = accounts->visualRect(accounts->model()->index(0, column)).center();
@@ -1041,7 +1042,7 @@ void MainWindowTest::mouseShowsTheClickedAccount()
     for (int row : {1, 0}) {
         const QPoint where = accounts->visualRect(accounts->model()->index(row, 1)).center();
         QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, where);
-        QCOMPARE(SelectedAccountRow(), row);
+        QCOMPARE(list()->SelectedAccountRow(), row);
         QTRY_VERIFY(ShowsAccount(view(), row == 1 ? QStringLiteral("nine.example")
                                                   : QStringLiteral("four.example")));
     }
@@ -1061,7 +1062,7 @@ void MainWindowTest::releaseWithoutSelectionShowsEmptyPage()
     QTableView* accounts = list();
     const QPoint belowRows(20, accounts->viewport()->height() - 5);
     QTest::mouseRelease(accounts->viewport(), Qt::LeftButton, {}, belowRows);
-    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
 }
 
@@ -1074,15 +1075,15 @@ void MainWindowTest::clickBelowTheRowsSelectsNone()
     QTableView* accounts = list();
     const QPoint onRow = accounts->visualRect(accounts->model()->index(1, 0)).center();
     QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, onRow);
-    QCOMPARE(SelectedAccountRow(), 1);
+    QCOMPARE(list()->SelectedAccountRow(), 1);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
 
     const QPoint belowRows(20, accounts->viewport()->height() - 5);
     QVERIFY(!accounts->indexAt(belowRows).isValid());
     QTest::mouseClick(accounts->viewport(), Qt::LeftButton, {}, belowRows);
-    QCOMPARE(SelectedAccountRow(), -1);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
-    QCOMPARE(AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowCount(), 2);
 }
 
 void MainWindowTest::accountDeletedElsewhereShowsEmptyPage()
@@ -1097,9 +1098,9 @@ void MainWindowTest::accountDeletedElsewhereShowsEmptyPage()
     QVERIFY(RawDatabase(dataFile()).exec("DELETE FROM UserAccount WHERE ID = 2"));
     selectWithKeys(1);
     QTRY_VERIFY(ShowsEmptyPage(view()));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowId(1), 2);
-    QCOMPARE(AccountRowText(1, 0), QStringLiteral("two.example"));
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowId(1), 2);
+    QCOMPARE(list()->AccountRowText(1, 0), QStringLiteral("two.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
 }
 
@@ -1117,10 +1118,10 @@ void MainWindowTest::replacedFileShowsTheNewAccount()
     QVERIFY(QFile::rename(other, dataFile()));
     selectWithKeys(1);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("new-two.example")));
-    QCOMPARE(AccountRowText(1, 0), QStringLiteral("old-two.example"));
+    QCOMPARE(list()->AccountRowText(1, 0), QStringLiteral("old-two.example"));
     selectWithKeys(0);
     QTRY_VERIFY(ShowsEmptyPage(view()));
-    QCOMPARE(AccountRowText(0, 0), QStringLiteral("old-one.example"));
+    QCOMPARE(list()->AccountRowText(0, 0), QStringLiteral("old-one.example"));
 }
 
 void MainWindowTest::rowsFollowTheProgramsChanges()
@@ -1130,38 +1131,38 @@ void MainWindowTest::rowsFollowTheProgramsChanges()
                            {2, QStringLiteral("two.example"), QStringLiteral("u2"), QString()}}));
     QVERIFY(openWindow());
 
-    const int row = AppendAccountRow();
+    const int row = list()->AppendAccountRow();
     QCOMPARE(row, 2);
-    QCOMPARE(AccountRowId(row), 0);
-    QCOMPARE(AccountRowText(row, 0), QString());
-    SetAccountRow(row, 30, QStringLiteral("new.example"), QStringLiteral("n"), QStringLiteral("r"));
-    QCOMPARE(AccountRowId(row), 30);
+    QCOMPARE(list()->AccountRowId(row), 0);
+    QCOMPARE(list()->AccountRowText(row, 0), QString());
+    list()->SetAccountRow(row, 30, QStringLiteral("new.example"), QStringLiteral("n"),
+                          QStringLiteral("r"));
+    QCOMPARE(list()->AccountRowId(row), 30);
     QCOMPARE(list()->model()->index(row, 2).data().toString(), QStringLiteral("r"));
-    // The count is the caller's to refresh.
-    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
-    RefreshCountText();
+    // The list tells the window that its count changed, and the status bar follows at once.
     QCOMPARE(countText(), QStringLiteral("当前共有 3 条数据"));
 
     // Removing another row keeps the selection on its account.
     selectWithKeys(1);
     QTRY_VERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
-    RemoveAccountRow(0);
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(SelectedAccountRow(), 0);
-    QCOMPARE(AccountRowId(0), 2);
+    list()->RemoveAccountRow(0);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+    QCOMPARE(list()->SelectedAccountRow(), 0);
+    QCOMPARE(list()->AccountRowId(0), 2);
 
     // Removing the selected row renders nothing and leaves no row selected: the pane keeps
     // the removed account, and no neighbour is picked for the next command behind the
     // user's back.
-    RemoveAccountRow(0);
-    QCOMPARE(AccountRowCount(), 1);
-    QCOMPARE(AccountRowId(0), 30);
-    QCOMPARE(SelectedAccountRow(), -1);
+    list()->RemoveAccountRow(0);
+    QCOMPARE(list()->AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowId(0), 30);
+    QCOMPARE(list()->SelectedAccountRow(), -1);
     // A page asked for now would not be in the document yet: the one shown is the last asked.
     QCoreApplication::processEvents();
     QVERIFY(ShowsAccount(view(), QStringLiteral("two.example")));
-    RemoveAccountRow(5);
-    QCOMPARE(AccountRowCount(), 1);
+    list()->RemoveAccountRow(5);
+    QCOMPARE(list()->AccountRowCount(), 1);
 }
 
 QTEST_MAIN(MainWindowTest)

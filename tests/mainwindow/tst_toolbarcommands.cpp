@@ -5,6 +5,7 @@
 
 #include "detail/DetailView.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "mainwindow/ToolbarCommands.h"
 #include "MainWindowFixture.h"
@@ -15,7 +16,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QMainWindow>
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
@@ -61,8 +61,8 @@ void ToolbarCommandsTest::deleteDeclined()
     click(kDeletePosition);
     QVERIFY(box.shown);
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(SelectedAccountRow(), 1);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->SelectedAccountRow(), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
 }
 
@@ -72,8 +72,8 @@ void ToolbarCommandsTest::deleteConfirmed()
                             {2, "two.example", "u2", ""},
                             {3, "three.example", "u3", ""}}));
     selectRow(1);
-    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("two.example"));
-    const QStringList shown = ShownValues(MainDetailView());
+    QTRY_COMPARE(ShownValues(detailView()).value(0), QStringLiteral("two.example"));
+    const QStringList shown = ShownValues(detailView());
     BoxSeen box;
     AnswerNextBox(&box);
     click(kDeletePosition);
@@ -86,13 +86,13 @@ void ToolbarCommandsTest::deleteConfirmed()
     QCOMPARE(box.modality, Qt::ApplicationModal);
 
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {3}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowId(0), 1);
-    QCOMPARE(AccountRowId(1), 3);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowId(0), 1);
+    QCOMPARE(list()->AccountRowId(1), 3);
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
     // The pane is not rendered anew: it still shows the deleted account.
     QTest::qWait(50);
-    QCOMPARE(ShownValues(MainDetailView()), shown);
+    QCOMPARE(ShownValues(detailView()), shown);
 }
 
 void ToolbarCommandsTest::deleteKeyAsksToo()
@@ -104,7 +104,7 @@ void ToolbarCommandsTest::deleteKeyAsksToo()
     QTest::keyClick(list(), Qt::Key_Delete);
     QTRY_VERIFY(box.shown);
     QCOMPARE(box.text, QStringLiteral("确定要删除这条数据吗?"));
-    QTRY_COMPARE(AccountRowCount(), 0);
+    QTRY_COMPARE(list()->AccountRowCount(), 0);
     QCOMPARE(table("ID"), QList<QVariantList>());
     QCOMPARE(countText(), QStringLiteral("当前共有 0 条数据"));
 }
@@ -118,8 +118,8 @@ void ToolbarCommandsTest::deleteAfterAnotherCopyDeleted()
     AnswerNextBox(&box);
     click(kDeletePosition);
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}}));
-    QCOMPARE(AccountRowCount(), 1);
-    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowId(0), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
 }
 
@@ -136,7 +136,7 @@ void ToolbarCommandsTest::deleteWithDataFileRemoved()
     QVERIFY(confirm.shown);
     QTest::qWait(100);
     QVERIFY(!second.shown);
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
     QVERIFY(!QFile::exists(dataFile()));
 }
@@ -145,7 +145,7 @@ void ToolbarCommandsTest::deleteWithoutSelectionAsksNothing()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
     QVERIFY(NoModalOpensDuring([&] { click(kDeletePosition); }));
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
 }
 
 void ToolbarCommandsTest::refusedDeleteKeepsTheRow_data()
@@ -175,15 +175,15 @@ void ToolbarCommandsTest::refusedDeleteKeepsTheRow()
     QCOMPARE(failure.icon, QMessageBox::Critical);
     removeObstacle();
     QCOMPARE(table("ID"), (QList<QVariantList>{{1}, {2}}));
-    QCOMPARE(AccountRowCount(), 2);
-    QCOMPARE(AccountRowId(0), 1);
+    QCOMPARE(list()->AccountRowCount(), 2);
+    QCOMPARE(list()->AccountRowId(0), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
 }
 
 void ToolbarCommandsTest::stayOnTopTwice()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
-    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    QAction* onTop = toolbarItem(kStayOnTopPosition);
     for (const bool expected : {true, false}) {
         click(kStayOnTopPosition);
         QCOMPARE(onTop->isChecked(), expected);
@@ -201,7 +201,7 @@ void ToolbarCommandsTest::stayOnTopTwice()
     }
     // The window still works as before: a selection shows its account.
     selectRow(0);
-    QTRY_COMPARE(ShownValues(MainDetailView()).value(0), QStringLiteral("one.example"));
+    QTRY_COMPARE(ShownValues(detailView()).value(0), QStringLiteral("one.example"));
 }
 
 void ToolbarCommandsTest::greyedButtonsNeverReact()
@@ -211,22 +211,22 @@ void ToolbarCommandsTest::greyedButtonsNeverReact()
     auto* toolbar = m_window->findChild<QToolBar*>("MainToolbar");
     QVERIFY(NoModalOpensDuring([&] {
         for (const int position : {kBackupPosition, kRestorePosition, kSettingsPosition}) {
-            QAction* item = ToolbarAction(position);
+            QAction* item = toolbarItem(position);
             QVERIFY(!item->isEnabled());
             QWidget* button = toolbar->widgetForAction(item);
             QVERIFY(!button->isEnabled());
             QTest::mouseClick(button, Qt::LeftButton);
             // Nothing is behind them even when asked directly.
-            RunToolbarCommand(position);
+            m_window->toolbarCommands()->RunToolbarCommand(position);
         }
     }));
-    QCOMPARE(AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowCount(), 1);
 }
 
 void ToolbarCommandsTest::stayOnTopKeyKeepsTheKeyboard()
 {
     QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
-    QAction* onTop = ToolbarAction(kStayOnTopPosition);
+    QAction* onTop = toolbarItem(kStayOnTopPosition);
     list()->setFocus();
     for (const bool expected : {true, false}) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::ControlModifier);
@@ -235,9 +235,9 @@ void ToolbarCommandsTest::stayOnTopKeyKeepsTheKeyboard()
         // The window shown again has the keyboard: the list moves on with the next key.
         QVERIFY(QTest::qWaitForWindowActive(m_window));
         QCOMPARE(QApplication::focusWidget(), list());
-        const int before = SelectedAccountRow();
+        const int before = list()->SelectedAccountRow();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(SelectedAccountRow(), before + 1);
+        QCOMPARE(list()->SelectedAccountRow(), before + 1);
     }
 }
 

@@ -2,7 +2,9 @@
 #include "MainWindowFixture.h"
 
 #include "detail/DetailView.h"
+#include "editwindow/EditWindow.h"
 #include "mainwindow/AccountList.h"
+#include "mainwindow/MainToolbar.h"
 #include "mainwindow/MainWindow.h"
 #include "ModalDriver.h"
 #include "PageProbe.h"
@@ -11,9 +13,8 @@
 #include "store/Store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
-#include <QMainWindow>
-#include <QTableView>
 #include <QTest>
 
 void AddObstacleRows(const QList<ObstacleRow>& rows)
@@ -23,6 +24,16 @@ void AddObstacleRows(const QList<ObstacleRow>& rows)
     for (const ObstacleRow& row : rows) {
         QTest::newRow(row.tag) << row.obstacle << row.message;
     }
+}
+
+EditWindow* CurrentEditWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* edit = qobject_cast<EditWindow*>(window)) {
+            return edit;
+        }
+    }
+    return nullptr;
 }
 
 void MainWindowFixture::setUpWindowTest()
@@ -42,16 +53,14 @@ void MainWindowFixture::tearDownWindowTest()
     m_dir.reset();
 }
 
-QMainWindow* MainWindowFixture::openWindow()
+MainWindow* MainWindowFixture::openWindow()
 {
-    m_window = CreateMainWindow();
-    if (m_window != nullptr) {
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window)) {
-            return nullptr;
-        }
-        m_window->activateWindow();
+    m_window = new MainWindow;
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window)) {
+        return nullptr;
     }
+    m_window->activateWindow();
     return m_window;
 }
 
@@ -60,22 +69,19 @@ bool MainWindowFixture::openMainWindow(const QList<ListedAccount>& accounts)
     if (!accounts.isEmpty() && !WriteDataFile(dataFile(), accounts)) {
         return false;
     }
-    m_window = CreateMainWindow();
-    if (m_window == nullptr) {
-        return false;
-    }
+    m_window = new MainWindow;
     m_window->show();
     // The window creates its web view after its first paint; on a busy machine that can come
     // after a test has opened the edit window, and the new view then makes the main window
     // the active one again. Waiting for the view's first page keeps each test's windows in
     // the order it opens them.
-    return QTest::qWaitForWindowActive(m_window) && WaitUntilShown(MainDetailView()) &&
+    return QTest::qWaitForWindowActive(m_window) && WaitUntilShown(m_window->detailView()) &&
            QTest::qWaitForWindowActive(m_window);
 }
 
 void MainWindowFixture::click(int position)
 {
-    QAction* action = ToolbarAction(position);
+    QAction* action = toolbarItem(position);
     QVERIFY(action);
     QVERIFY(action->isEnabled());
     action->trigger();
@@ -85,10 +91,10 @@ void MainWindowFixture::click(int position)
 
 void MainWindowFixture::selectRow(int row)
 {
-    QTableView* accounts = list();
+    AccountList* accounts = list();
     accounts->setFocus();
     accounts->selectRow(row);
-    QCOMPARE(SelectedAccountRow(), row);
+    QCOMPARE(accounts->SelectedAccountRow(), row);
 }
 
 bool MainWindowFixture::obstruct(Obstacle obstacle)
@@ -123,9 +129,19 @@ QString MainWindowFixture::countText() const
     return m_window->findChild<QLabel*>("CountText")->text();
 }
 
-QTableView* MainWindowFixture::list() const
+AccountList* MainWindowFixture::list() const
 {
-    return m_window->findChild<QTableView*>("AccountList");
+    return m_window->accountList();
+}
+
+QAction* MainWindowFixture::toolbarItem(int position) const
+{
+    return m_window->mainToolbar()->itemAction(position);
+}
+
+QWebEngineView* MainWindowFixture::detailView() const
+{
+    return m_window->detailView();
 }
 
 QList<QVariantList> MainWindowFixture::table(const char* columns) const

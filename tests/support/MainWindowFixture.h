@@ -12,8 +12,11 @@
 
 #include <memory>
 
-class QMainWindow;
-class QTableView;
+class AccountList;
+class EditWindow;
+class MainWindow;
+class QAction;
+class QWebEngineView;
 
 // What keeps the store from writing the data file.
 enum class Obstacle {
@@ -34,6 +37,9 @@ struct ObstacleRow
 // Adds the columns "obstacle" and "message", and a data row for each of `rows`.
 void AddObstacleRows(const QList<ObstacleRow>& rows);
 
+// The add/modify window while one is open, or nullptr.
+EditWindow* CurrentEditWindow();
+
 // A test class derives from this beside QObject and calls setUpWindowTest() from its init()
 // and tearDownWindowTest() from its cleanup().
 class MainWindowFixture
@@ -47,7 +53,7 @@ protected:
     // Creates and shows the main window over the data file as it is; returns it once it is
     // exposed and asked to become the active window, or nullptr. The detail view may not have
     // its first page yet.
-    QMainWindow* openWindow();
+    MainWindow* openWindow();
     // Writes the accounts, when there are any, into the data file; then creates and shows the
     // main window and waits until it is the active window and its view shows its first page.
     bool openMainWindow(const QList<ListedAccount>& accounts = {});
@@ -65,12 +71,15 @@ protected:
 
     QString dataFile() const;
     QString countText() const;
-    QTableView* list() const;
+    AccountList* list() const;
+    // The toolbar's item at `position` (separators included), or nullptr.
+    QAction* toolbarItem(int position) const;
+    QWebEngineView* detailView() const;
     // The table's rows in ID order, as another program reads them.
     QList<QVariantList> table(const char* columns = "ID, WebSite, UserName, Remark") const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    QMainWindow* m_window = nullptr;
+    MainWindow* m_window = nullptr;
 
 private:
     std::unique_ptr<RawDatabase> m_lock;

@@ -1,6 +1,6 @@
 #include "WindowChecks.h"
 
-#include "mainwindow/ToolbarCommands.h"
+#include "mainwindow/MainToolbar.h"
 
 #include <QAction>
 #include <QHash>
