@@ -2,7 +2,7 @@
 #include "app/Startup.h"
 
 #include "app/StartupChecks.h"
-#include "detail/DetailView.h"
+#include "detail/WebEngineSetup.h"
 #include "mainwindow/MainWindow.h"
 #include "shell/ProgramIcon.h"
 #include "shell/ProgramPaths.h"

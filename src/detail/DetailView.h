@@ -1,4 +1,4 @@
-// The detail pane's web view: preparing the engine, creating the view, showing an account in it.
+// The detail pane's web view: creating the view, showing an account in it.
 #pragma once
 
 #include "store/AccountRecord.h"
@@ -7,11 +7,6 @@ class QObject;
 class QWebEnginePage;
 class QWebEngineView;
 class QWidget;
-
-// Sets up what the web engine reads once, when it starts: that the detail page is exposed to
-// assistive technology (a screen reader) whenever one is listening. Call it before the
-// QApplication exists, and so before the first web view or profile.
-void PrepareWebEngine();
 
 // Creates the HTML view that shows account pages: it runs the page's script, gives the copy
 // links a clipboard, and opens the login link in the system's browser. Cheap to call once the

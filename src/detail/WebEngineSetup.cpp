@@ -1,6 +1,7 @@
 // What the web engine must be told before it starts, for the detail pane's sake.
-#include "detail/DetailView.h"
+#include "detail/WebEngineSetup.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 void PrepareWebEngine()
