@@ -18,7 +18,7 @@ constexpr char kGuessedFrame[] = "guessedFrame";
 
 // The frame of the last window that a window manager framed: the best guess for the next one.
 // Without a window manager it stays empty, which is then right.
-QMargins lastFrame;
+QMargins LastFrame;
 
 QMargins FrameOf(const QWidget* window)
 {
@@ -59,7 +59,7 @@ bool OnFramedWindowEvent(QObject* watched, QEvent* event)
     if (frame.isNull()) {
         return false;
     }
-    lastFrame = frame;
+    LastFrame = frame;
     window->setProperty(kGuessedFrame, QVariant());
     if (frame != guessed.value<QMargins>()) {
         MoveFrameToCentre(window, frame);
@@ -71,7 +71,7 @@ bool OnFramedWindowEvent(QObject* watched, QEvent* event)
 
 void CentreOnScreen(QWidget* window)
 {
-    MoveFrameToCentre(window, lastFrame);
-    window->setProperty(kGuessedFrame, QVariant::fromValue(lastFrame));
+    MoveFrameToCentre(window, LastFrame);
+    window->setProperty(kGuessedFrame, QVariant::fromValue(LastFrame));
     RouteEvents(window, &OnFramedWindowEvent);
 }

@@ -15,7 +15,7 @@
 namespace {
 
 // The pollers still waiting.
-QList<QPointer<QTimer>> g_pollers;
+QList<QPointer<QTimer>> WaitingPollers;
 
 void NoteBox(QMessageBox* box, BoxSeen* seen)
 {
@@ -61,7 +61,7 @@ void WhenModalOpens(const std::function<bool(QWidget*)>& match,
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     poll->setInterval(5);
-    g_pollers << poll;
+    WaitingPollers << poll;
     QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal != nullptr && modal->isVisible() && match(modal)) {
@@ -107,8 +107,8 @@ bool NoModalOpensDuring(const std::function<void()>& act)
 
 void StopWaitingForModals()
 {
-    for (const QPointer<QTimer>& poller : std::as_const(g_pollers)) {
+    for (const QPointer<QTimer>& poller : std::as_const(WaitingPollers)) {
         delete poller.data();
     }
-    g_pollers.clear();
+    WaitingPollers.clear();
 }
