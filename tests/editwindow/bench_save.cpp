@@ -9,7 +9,7 @@
 #include "mainwindow/ToolbarCommands.h"
 #include "MainWindowFixture.h"
 #include "PageProbe.h"
-#include "RealisticAccounts.h"
+#include "SampleAccount.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
 

@@ -11,7 +11,7 @@
 #include "mainwindow/AccountRows.h"
 #include "mainwindow/MainWindow.h"
 #include "PageProbe.h"
-#include "RealisticAccounts.h"
+#include "SampleAccount.h"
 #include "ScreenProbe.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"

@@ -4,7 +4,7 @@
 // writes an account's page into that document (as the program writes its pages), Esc closes.
 
 #include "detail/DetailPage.h"
-#include "RealisticAccounts.h"
+#include "SampleAccount.h"
 
 #include <QApplication>
 #include <QKeySequence>

@@ -65,7 +65,7 @@ void StoreBenchmark::initTestCase()
     QVERIFY(dir_.isValid());
     for (int accounts : kSizes) {
         // How the accounts got there does not matter to what is measured.
-        QVERIFY(WriteDataFile(fileFor(accounts), NumberedAccounts(accounts)));
+        QVERIFY(WriteRealisticAccounts(fileFor(accounts), accounts));
     }
 }
 
