@@ -6,10 +6,14 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
 #include <QPainter>
+#include <QToolButton>
+
+#include <utility>
 
 namespace {
 
@@ -54,6 +58,12 @@ constexpr ItemKeys kItemKeys[] = {
     {kModifyPosition, {Qt::Key_F2, Qt::CTRL | Qt::Key_E}},
     {kStayOnTopPosition, {Qt::CTRL | Qt::Key_T}},
 };
+
+// A Wayland compositor decides alone which window is on top: no client can ask for it.
+bool WindowSystemKeepsNoWindowOnTop()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 QList<QKeySequence> KeysOfItem(int position)
 {
@@ -130,6 +140,19 @@ void MainToolbar::addItems()
                                   QStringLiteral("Button"));
             widget->installEventFilter(this);
         }
+        if (position == kStayOnTopPosition) {
+            // A click and Ctrl+T toggle the item; a screen reader's toggle reaches only its
+            // button, whose check the item then takes. Either way the toggle asks for the
+            // command, which shows what the window really is afterwards.
+            connect(action, &QAction::toggled, this, &MainToolbar::onStayOnTopToggled);
+            if (auto* widget = qobject_cast<QAbstractButton*>(widgetForAction(action))) {
+                connect(widget, &QAbstractButton::toggled, action, &QAction::setChecked);
+            }
+            if (WindowSystemKeepsNoWindowOnTop()) {
+                action->setEnabled(false);
+                action->setToolTip(QStringLiteral("Wayland 桌面不允许程序自行置顶"));
+            }
+        }
         ++button;
     }
 }
@@ -147,12 +170,27 @@ void MainToolbar::keepClearOf(QWidget* label)
     flowItems();
 }
 
-// A click, an item's key or a screen reader's press.
+void MainToolbar::showStayOnTop(bool onTop)
+{
+    const bool wasShowing = std::exchange(m_showingState, true);
+    itemAction(kStayOnTopPosition)->setChecked(onTop);
+    m_showingState = wasShowing;
+}
+
+// A click, an item's key or a screen reader's press. A check button has asked already, when
+// its check changed.
 void MainToolbar::onActionTriggered(QAction* action)
 {
     const int position = static_cast<int>(actions().indexOf(action));
-    if (position >= 0) {
+    if (position >= 0 && !action->isCheckable()) {
         emit commandRequested(position);
+    }
+}
+
+void MainToolbar::onStayOnTopToggled(bool)
+{
+    if (!m_showingState) {
+        emit commandRequested(kStayOnTopPosition);
     }
 }
 
@@ -220,8 +258,8 @@ bool MainToolbar::event(QEvent* event)
     return QToolBar::event(event);
 }
 
-// The buttons show no tips; the covering label grows with its font, and the buttons beneath it
-// make room.
+// The buttons show no tips but the one that says why 置顶 is greyed; the covering label grows
+// with its font, and the buttons beneath it make room.
 bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_coveringLabel) {
@@ -230,7 +268,12 @@ bool MainToolbar::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    return event->type() == QEvent::ToolTip;
+    if (event->type() == QEvent::ToolTip) {
+        const auto* button = qobject_cast<QToolButton*>(watched);
+        const QAction* stayOnTop = itemAction(kStayOnTopPosition);
+        return button == nullptr || button->defaultAction() != stayOnTop || stayOnTop->isEnabled();
+    }
+    return false;
 }
 
 // In place of the style's panel, which draws its line along the bottom edge: the window's own

@@ -19,7 +19,10 @@ inline constexpr int kToolbarItemCount = 15;
 // MainToolbar: separators and buttons with a 16 x 16 image and their caption beside it, a
 // divider line along the top edge, and no tool tips. Its items wrap into as many rows as its
 // width needs, and it is as high as its rows. A click, an item's key or a screen reader's press
-// asks for the item's command (commandRequested); the toolbar runs none itself.
+// or toggle asks for the item's command (commandRequested); the toolbar runs none itself.
+// 置顶's check shows what the window is, which only the command knows (showStayOnTop). Where
+// the window system lets no program keep its window on top (Wayland), 置顶 is greyed and its
+// tip says why.
 class MainToolbar final : public QToolBar
 {
     Q_OBJECT
@@ -33,6 +36,9 @@ public:
     // No item goes under `label`, a sibling of the toolbar that lies over it.
     void keepClearOf(QWidget* label);
 
+    // Checks 置顶 when the window stays on top, and clears it when not, asking for nothing.
+    void showStayOnTop(bool onTop);
+
 signals:
     void commandRequested(int position);
 
@@ -44,9 +50,12 @@ protected:
 private:
     void addItems();
     void onActionTriggered(QAction* action);
+    void onStayOnTopToggled(bool checked);
     void flowItems();
 
     QPointer<QWidget> m_coveringLabel;
     // The rows worked out again once the events waiting now have been handled.
     DeferredCall* m_flowSoon = nullptr;
+    // Set while showStayOnTop changes the check: the change asks for no command.
+    bool m_showingState = false;
 };

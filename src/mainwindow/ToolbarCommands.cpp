@@ -23,6 +23,7 @@ ToolbarCommands::ToolbarCommands(QWidget* window, MainToolbar* toolbar, AccountL
 void ToolbarCommands::QueueToolbarCommand(int position)
 {
     if (m_running || m_queued->isPending()) {
+        showWindowState();
         return;
     }
     m_queuedPosition = position;
@@ -34,6 +35,7 @@ void ToolbarCommands::RunToolbarCommand(int position)
     // The edit window blocks the main window's input, but not a screen reader's press on a
     // toolbar button: a second edit window over the first would lose the first one's texts.
     if (m_running) {
+        showWindowState();
         return;
     }
     m_running = true;
@@ -125,6 +127,7 @@ void ToolbarCommands::returnKeyboardToWindow()
     }
 }
 
+// The toolbar's check asks for the state that the user wants; the window takes it.
 void ToolbarCommands::ApplyStayOnTop()
 {
     const QAction* item = m_toolbar->itemAction(kStayOnTopPosition);
@@ -132,9 +135,17 @@ void ToolbarCommands::ApplyStayOnTop()
     // lose the keyboard focus, so that a user who pressed Ctrl+T would type into nothing. The
     // widget's flags and the window system's are set apart instead, and the window stays.
     Qt::WindowFlags flags = m_window->windowFlags();
-    flags.setFlag(Qt::WindowStaysOnTopHint, item->isChecked());
+    flags.setFlag(Qt::WindowStaysOnTopHint, item->isEnabled() && item->isChecked());
     m_window->overrideWindowFlags(flags);
     if (QWindow* native = m_window->windowHandle()) {
         native->setFlags(flags);
     }
+    showWindowState();
+}
+
+// 置顶's check shows what the window is, also after a toggle that came while another command
+// ran and so changed nothing.
+void ToolbarCommands::showWindowState()
+{
+    m_toolbar->showStayOnTop(m_window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 }

@@ -39,6 +39,7 @@ private:
     // Opens the edit window for EditingAccountId; a save fills `row`, or a new row when it is -1.
     void openEditWindow(int row);
     void returnKeyboardToWindow();
+    void showWindowState();
 
     QWidget* m_window = nullptr;
     MainToolbar* m_toolbar = nullptr;

@@ -13,8 +13,10 @@
 #include "PageProbe.h"
 #include "RawDatabase.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QTableView>
 #include <QTest>
@@ -40,6 +42,8 @@ private slots:
 
     void stayOnTopTwice();
     void stayOnTopKeyKeepsTheKeyboard();
+    void stayOnTopByScreenReader();
+    void stayOnTopCheckShowsTheWindowWhenDropped();
     void greyedButtonsNeverReact();
 };
 
@@ -239,6 +243,50 @@ void ToolbarCommandsTest::stayOnTopKeyKeepsTheKeyboard()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(list()->SelectedAccountRow(), before + 1);
     }
+}
+
+// A screen reader toggles the check button (the one action it offers) and that does what a
+// click does: the window goes on top and back, and the check shows it each time.
+void ToolbarCommandsTest::stayOnTopByScreenReader()
+{
+    const QString action = QAccessibleActionInterface::toggleAction();
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QAction* onTop = toolbarItem(kStayOnTopPosition);
+    QAccessibleInterface* button =
+        QAccessible::queryAccessibleInterface(m_window->mainToolbar()->widgetForAction(onTop));
+    QVERIFY(button && button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(action));
+    for (const bool expected : {true, false}) {
+        button->actionInterface()->doAction(action);
+        QTRY_COMPARE(bool(m_window->windowFlags() & Qt::WindowStaysOnTopHint), expected);
+        QCOMPARE(onTop->isChecked(), expected);
+        QCOMPARE(button->state().checked, expected);
+    }
+}
+
+// Ctrl+N and then Ctrl+T typed before the edit window opens: 置顶 comes while another command
+// is starting and does nothing, and its check says so at once, and after the edit window.
+void ToolbarCommandsTest::stayOnTopCheckShowsTheWindowWhenDropped()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    QAction* onTop = toolbarItem(kStayOnTopPosition);
+    bool opened = false;
+    WhenModalOpens([](QWidget* w) { return w->objectName() == QStringLiteral("EditWindow"); },
+                   [](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, &opened);
+    toolbarItem(kAddPosition)->trigger();
+    onTop->trigger();
+    QVERIFY(!onTop->isChecked());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QTRY_VERIFY(opened);
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!onTop->isChecked());
+
+    // Two toggles before the first is carried out leave the window as it was.
+    onTop->trigger();
+    onTop->trigger();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QVERIFY(!(m_window->windowFlags() & Qt::WindowStaysOnTopHint));
+    QVERIFY(!onTop->isChecked());
 }
 
 QTEST_MAIN(ToolbarCommandsTest)
