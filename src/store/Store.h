@@ -59,9 +59,11 @@ enum class OpenOutcome {
                 // program's database (its own application id), or one without UserAccount
     NotOurs,    // UserAccount is there but is not the table the program reads: a view, or a
                 // table that lacks one of the thirteen columns
-    Unreadable, // an SQLite file that cannot be read whole: truncated, corrupt, an I/O error
+    Unreadable, // an SQLite file that cannot be read whole: truncated, corrupt, an I/O error,
+                // or a file that this user may not read
     Busy,       // another program held the file locked past the busy timeout
-    ReadOnly,   // the data file could not be created: its folder cannot be written
+    ReadOnly,   // the data file or its folder cannot be written where it had to be: creating
+                // the file, or playing back the journal that a crash left beside it
     DiskFull,   // the data file could not be created: no room on the disk
     Other,      // anything else (the folder does not exist, say)
 };
