@@ -1,6 +1,7 @@
 // Builds the page that shows one account: fills the placeholders, escaped for where they land.
 #include "detail/DetailPage.h"
 
+#include "detail/WebHost.h"
 #include "shell/TextOps.h"
 
 namespace {
@@ -178,6 +179,11 @@ QUrl LoginLinkTarget(const QString& address)
     const QUrl url(text);
     if (!url.isValid() || url.host().isEmpty() ||
         (url.scheme() != u"http" && url.scheme() != u"https")) {
+        return QUrl();
+    }
+    // QUrl takes hosts that browsers refuse ("1.2.3.4.5", "xn--_"): such a link would open
+    // nothing but an error, or another address than the one shown.
+    if (!BrowsersTakeHostAndPort(url.toString(QUrl::FullyEncoded))) {
         return QUrl();
     }
     return url;

@@ -23,8 +23,9 @@ QString BuildDetailPage(const AccountRecord& record);
 void FillPlaceholder(QString& page, const QString& placeholder, const QString& value);
 
 // The address that a click on the login link may open in the system's browser: http and https
-// addresses as given, an address without a scheme as http; an empty QUrl for anything else
-// (javascript:, file:, data:, ...), which then opens nothing.
+// addresses as given, an address without a scheme as http, provided that browsers take its
+// host and port; an empty QUrl for anything else (javascript:, file:, data:, a host such as
+// "1.2.3.4.5" or "xn--_", ...), which then opens nothing.
 QUrl LoginLinkTarget(const QString& address);
 
 // `text` as a double-quoted script string literal that evaluates to exactly `text`, whatever

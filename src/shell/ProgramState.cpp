@@ -3,4 +3,4 @@
 
 QString ProgramDirectory;
 QString DataFilePath;
-qint32 EditingAccountId = 0;
+qint64 EditingAccountId = 0;

@@ -13,4 +13,4 @@ extern QString DataFilePath;
 
 // 0 while the edit window adds an account, otherwise the ID of the account it modifies.
 // Set before each opening of the edit window and left as it is afterwards.
-extern qint32 EditingAccountId;
+extern qint64 EditingAccountId;

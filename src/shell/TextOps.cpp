@@ -76,7 +76,7 @@ QString ReplaceAll(const QString& text, const QString& search, const QString& re
     return result;
 }
 
-QString ToDecimalText(qint32 value)
+QString ToDecimalText(qint64 value)
 {
     return QString::number(value);
 }

@@ -20,7 +20,7 @@ QString TrimBlanks(const QString& text);
 QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
 
 // Signed decimal digits, no grouping, no padding.
-QString ToDecimalText(qint32 value);
+QString ToDecimalText(qint64 value);
 
 // The local wall-clock time, to the whole second.
 DateTime CurrentDateTime();

@@ -9,8 +9,8 @@
 // missing text are the same value. ID 0 means the record stands for no row of the table.
 struct AccountRecord
 {
-    qint32 ID = 0;
-    qint32 WebID = 0; // read and carried, never written or shown
+    qint64 ID = 0;    // the row's key, as wide as the engine's integers
+    qint64 WebID = 0; // read and carried, never written or shown
     QString WebSite;
     QString LoginURL;
     QString UserName;

@@ -2,6 +2,8 @@
 #include "store/DataFile.h"
 
 #include "store/BlankDatabase.h"
+#include "store/Query.h"
+#include "store/Refusal.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,9 @@ constexpr quint32 kApplicationId = 0x41634D6D;
 
 constexpr char kSqliteMagic[] = "SQLite format 3"; // with its NUL: the first 16 bytes
 constexpr int kHeaderSize = 100;
+
+// ID, WebID, the nine texts, AddTime and ModifyTime.
+constexpr int kAccountColumnCount = 13;
 
 // Closes a POSIX file descriptor on every path.
 class FileDescriptor
@@ -98,28 +103,33 @@ quint32 BigEndian32(const unsigned char* bytes)
 // The bytes go to a new file in the same directory (mode 0600: it will hold passwords), reach
 // the disk, and only then take the name; the directory is synced after the rename, so that the
 // name too survives a power cut.
-bool CreateDataFile(const QString& path)
+int CreateDataFile(const QString& path)
 {
     const QFileInfo info(path);
     QByteArray tempPath = QFile::encodeName(info.absolutePath() + QStringLiteral("/.") +
                                             info.fileName() + QStringLiteral(".new-XXXXXX"));
     const int fd = ::mkostemp(tempPath.data(), O_CLOEXEC);
     if (fd < 0) {
-        return false;
+        return errno;
     }
     FileDescriptor file(fd);
-    const bool written =
-        ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && WriteAll(fd, BlankDatabase()) && ::fsync(fd) == 0;
-    const bool closed = file.close();
-    if (!written || !closed) {
-        ::unlink(tempPath.constData());
-        return false;
+    int error = 0;
+    if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || !WriteAll(fd, BlankDatabase()) ||
+        ::fsync(fd) != 0) {
+        error = errno;
     }
-    const QByteArray target = QFile::encodeName(path);
-    const int error = MoveWithoutReplacing(tempPath.constData(), target.constData());
+    if (!file.close() && error == 0) {
+        error = errno;
+    }
     if (error != 0) {
         ::unlink(tempPath.constData());
-        return error == EEXIST;
+        return error;
+    }
+    const QByteArray target = QFile::encodeName(path);
+    error = MoveWithoutReplacing(tempPath.constData(), target.constData());
+    if (error != 0) {
+        ::unlink(tempPath.constData());
+        return error == EEXIST ? 0 : error;
     }
     const QByteArray directory = QFile::encodeName(info.absolutePath());
     FileDescriptor dir(::open(directory.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -128,66 +138,105 @@ bool CreateDataFile(const QString& path)
         // systems refuse) is taken as it is: the engine syncs it again at the first save.
         ::fsync(dir.get());
     }
-    return true;
+    return 0;
 }
 
-std::optional<DataFileHeader> ReadDataFileHeader(const QByteArray& path)
+OpenOutcome ReadDataFileHeader(const QByteArray& path, DataFileHeader& header)
 {
     // Non-blocking, so that a named pipe put there cannot hang the program.
     FileDescriptor file(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status = {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return std::nullopt;
+    if (file.get() < 0) {
+        // A link that leads nowhere is no data file; one that may not be read is unreadable.
+        return errno == EACCES || errno == EPERM || errno == EIO ? OpenOutcome::Unreadable
+                                                                 : OpenOutcome::Foreign;
     }
-    unsigned char header[kHeaderSize];
+    struct stat status = {};
+    if (::fstat(file.get(), &status) != 0) {
+        return OpenOutcome::Unreadable;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return OpenOutcome::Foreign;
+    }
+    unsigned char bytes[kHeaderSize];
     qsizetype have = 0;
     while (have < kHeaderSize) {
         const ssize_t got =
-            ::read(file.get(), header + have, static_cast<size_t>(kHeaderSize - have));
+            ::read(file.get(), bytes + have, static_cast<size_t>(kHeaderSize - have));
         if (got < 0 && errno == EINTR) {
             continue;
         }
-        if (got <= 0) {
-            return std::nullopt;
+        if (got < 0) {
+            return OpenOutcome::Unreadable;
+        }
+        if (got == 0) {
+            break;
         }
         have += got;
     }
-    if (std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) {
-        return std::nullopt;
+    if (have < qsizetype(sizeof kSqliteMagic) ||
+        std::memcmp(bytes, kSqliteMagic, sizeof kSqliteMagic) != 0) {
+        return OpenOutcome::Foreign;
     }
-    const quint32 applicationId = BigEndian32(header + 68);
+    if (have < kHeaderSize) {
+        return OpenOutcome::Unreadable; // an SQLite file cut short within its header
+    }
+    const quint32 applicationId = BigEndian32(bytes + 68);
     if (applicationId != 0 && applicationId != kApplicationId) {
-        return std::nullopt;
+        return OpenOutcome::Foreign;
     }
-    DataFileHeader result;
-    result.legacyJournal = header[18] == 1 && header[19] == 1;
-    return result;
+    header.legacyJournal = bytes[18] == 1 && bytes[19] == 1;
+    return OpenOutcome::Opened;
 }
 
-// The query is the connection's first read, so a rollback journal left by a crash has been
-// played back by then and the page count is that of the file as it now stands.
-bool HoldsAccountTable(sqlite3* db, const QByteArray& path, const DataFileHeader& header)
+// The first query is the connection's first read, so a rollback journal left by a crash has
+// been played back by then and the page count is that of the file as it now stands.
+OpenOutcome CheckAccountTable(sqlite3* db, const QByteArray& path, const DataFileHeader& header)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
-                           "name = 'UserAccount' COLLATE NOCASE), "
-                           "(SELECT page_count FROM pragma_page_count()) * "
-                           "(SELECT page_size FROM pragma_page_size())",
-                           -1, &raw, nullptr) != SQLITE_OK) {
-        sqlite3_finalize(raw);
-        return false;
+    QByteArray kind;
+    sqlite3_int64 expectedSize = 0;
+    int rc =
+        QueryOneRow(db,
+                    "SELECT (SELECT type FROM sqlite_master WHERE name = 'UserAccount' COLLATE "
+                    "NOCASE AND type IN ('table', 'view')), "
+                    "(SELECT page_count FROM pragma_page_count()) * "
+                    "(SELECT page_size FROM pragma_page_size())",
+                    [&](sqlite3_stmt* row) {
+                        if (const auto* text = sqlite3_column_text(row, 0)) {
+                            kind = reinterpret_cast<const char*>(text);
+                        }
+                        expectedSize = sqlite3_column_int64(row, 1);
+                    });
+    if (rc != SQLITE_ROW) {
+        return OpenRefusal(rc);
     }
-    const bool holdsTable = sqlite3_step(raw) == SQLITE_ROW && sqlite3_column_int(raw, 0) == 1;
-    const sqlite3_int64 expectedSize = holdsTable ? sqlite3_column_int64(raw, 1) : 0;
-    sqlite3_finalize(raw);
-    if (!holdsTable) {
-        return false;
+    if (kind.isEmpty()) {
+        return OpenOutcome::Foreign; // some other program's database
+    }
+    if (kind != "table") {
+        return OpenOutcome::NotOurs;
+    }
+    // Every column that the statements name; a table made elsewhere may lack one, and may have
+    // more. Names are matched as the engine matches them, without regard to case.
+    int columns = 0;
+    rc = QueryOneRow(db,
+                     "SELECT count(*) FROM pragma_table_info('UserAccount') WHERE name COLLATE "
+                     "NOCASE IN ('ID', 'WebID', 'WebSite', 'LoginURL', 'UserName', 'UserPasswd', "
+                     "'UserMail', 'UserMobile', 'Protection', 'Remark', 'Icon', 'AddTime', "
+                     "'ModifyTime')",
+                     [&](sqlite3_stmt* row) { columns = sqlite3_column_int(row, 0); });
+    if (rc != SQLITE_ROW) {
+        return OpenRefusal(rc);
+    }
+    if (columns != kAccountColumnCount) {
+        return OpenOutcome::NotOurs;
     }
     if (!header.legacyJournal) {
-        return true; // a write-ahead-log file keeps recent pages outside itself
+        return OpenOutcome::Opened; // a write-ahead-log file keeps recent pages outside itself
     }
     // A truncated file still opens, and fails only at the first page it lacks.
     struct stat status = {};
-    return ::stat(path.constData(), &status) == 0 && status.st_size >= expectedSize;
+    if (::stat(path.constData(), &status) != 0) {
+        return OpenOutcome::Unreadable;
+    }
+    return status.st_size >= expectedSize ? OpenOutcome::Opened : OpenOutcome::Unreadable;
 }

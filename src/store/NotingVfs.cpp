@@ -34,31 +34,59 @@ int Noted(int rc)
     return rc;
 }
 
-// Why no file can be created beside `path`: creates and removes a probe file there, with the
-// open() the system's VFS itself uses, and gives its errno (0 when the probe could be made).
+// The system calls that the system's VFS itself makes, through its table (so that whatever
+// stands in that table for them is used here too), or the C library's.
+using OpenCall = int (*)(const char*, int, int);
+using UnlinkCall = int (*)(const char*);
+using CloseCall = int (*)(int);
+
+sqlite3_syscall_ptr SystemCall(const char* name)
+{
+    return InnerVfs->iVersion >= 3 && InnerVfs->xGetSystemCall
+               ? InnerVfs->xGetSystemCall(InnerVfs, name)
+               : nullptr;
+}
+
+int OpenFile(const char* path, int flags, int mode)
+{
+    const auto call = reinterpret_cast<OpenCall>(SystemCall("open"));
+    return call ? call(path, flags, mode) : ::open(path, flags, mode);
+}
+
+void CloseFile(int fd)
+{
+    const auto call = reinterpret_cast<CloseCall>(SystemCall("close"));
+    call ? call(fd) : ::close(fd);
+}
+
+void RemoveFile(const char* path)
+{
+    const auto call = reinterpret_cast<UnlinkCall>(SystemCall("unlink"));
+    call ? call(path) : ::unlink(path);
+}
+
+// Makes an empty file at `path`, mode 0600, unless an entry is there. 0 when it made one,
+// EEXIST when one was there, otherwise the errno of the open that failed.
+int MakeEmptyFile(const char* path)
+{
+    const int fd = OpenFile(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        return errno;
+    }
+    CloseFile(fd);
+    return 0;
+}
+
+// Why no file can be created beside `path`: creates and removes a probe file there and gives
+// its errno (0 when the probe could be made).
 int CreationError(const char* path)
 {
-    using OpenCall = int (*)(const char*, int, int);
-    using UnlinkCall = int (*)(const char*);
-    using CloseCall = int (*)(int);
-    auto systemCall = [](const char* name) {
-        return InnerVfs->iVersion >= 3 && InnerVfs->xGetSystemCall
-                   ? InnerVfs->xGetSystemCall(InnerVfs, name)
-                   : nullptr;
-    };
-    const auto openCall = reinterpret_cast<OpenCall>(systemCall("open"));
-    const auto unlinkCall = reinterpret_cast<UnlinkCall>(systemCall("unlink"));
-    const auto closeCall = reinterpret_cast<CloseCall>(systemCall("close"));
     const QByteArray probe = QByteArray(path) + ".probe-" + QByteArray::number(::getpid());
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-    const int fd = openCall ? openCall(probe.constData(), flags, 0600)
-                            : ::open(probe.constData(), flags, 0600);
-    if (fd < 0) {
-        return errno == EEXIST ? 0 : errno;
+    const int error = MakeEmptyFile(probe.constData());
+    if (error == 0) {
+        RemoveFile(probe.constData());
     }
-    closeCall ? closeCall(fd) : ::close(fd);
-    unlinkCall ? unlinkCall(probe.constData()) : ::unlink(probe.constData());
-    return 0;
+    return error == EEXIST ? 0 : error;
 }
 
 // --- The files: each holds the system's file right behind it --------------------------------
@@ -193,15 +221,33 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
 {
     auto* noting = reinterpret_cast<NotingFile*>(file);
     noting->inner = reinterpret_cast<sqlite3_file*>(noting + 1);
+    noting->base.pMethods = nullptr;
+    // A journal that cannot be created is retried read-only by the system's VFS, whose errno
+    // then says only that the file is not there, and a probe made afterwards may succeed where
+    // the creation failed once (a disk full for a moment). So the journal is made here first,
+    // and a failure keeps its own errno. The system's VFS then opens the empty file and gives
+    // it the data file's mode, as it gives a journal it makes itself.
+    bool madeHere = false;
+    if (name != nullptr && (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 &&
+        (flags & SQLITE_OPEN_CREATE) != 0) {
+        const int error = MakeEmptyFile(name);
+        if (error != 0 && error != EEXIST) {
+            Note(error);
+            return SQLITE_CANTOPEN;
+        }
+        madeHere = error == 0;
+    }
     const int rc = InnerVfs->xOpen(InnerVfs, name, noting->inner, flags, outFlags);
     if (rc != SQLITE_OK) {
-        // A failed create is retried read-only by the system's VFS, whose errno then says only
-        // that the file is not there; a probe beside it tells the real reason.
         const int error = errno;
-        const int creation =
-            name != nullptr && (flags & SQLITE_OPEN_CREATE) != 0 ? CreationError(name) : 0;
+        if (madeHere) {
+            RemoveFile(name);
+        }
+        // For any other file, a probe beside it tells why it could not be created.
+        const int creation = name != nullptr && !madeHere && (flags & SQLITE_OPEN_CREATE) != 0
+                                 ? CreationError(name)
+                                 : 0;
         Note(creation != 0 ? creation : error);
-        noting->base.pMethods = nullptr;
         return rc;
     }
     noting->base.pMethods = &kNotingMethods;

@@ -1,4 +1,4 @@
-// Why the engine refused a write, in the words the program reports it with.
+// Why the engine or the file system refused a read or a write, in the words the program reports.
 #include "store/Refusal.h"
 
 #include "store/NotingVfs.h"
@@ -73,4 +73,51 @@ StoreResult Refusal(sqlite3* db, int code)
         break;
     }
     return result;
+}
+
+OpenOutcome OpenRefusal(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenOutcome::Busy;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: // it began like an SQLite file, so it is a damaged one
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+        return OpenOutcome::Unreadable;
+    case SQLITE_READONLY: // a journal left by a crash that cannot be played back here
+    case SQLITE_PERM:
+        return OpenOutcome::ReadOnly;
+    case SQLITE_ERROR: // a schema the engine cannot use (a table of an unknown module, say)
+        return OpenOutcome::NotOurs;
+    default:
+        return OpenOutcome::Other;
+    }
+}
+
+ReadOutcome ReadRefusal(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ReadOutcome::Busy;
+    case SQLITE_ERROR: // another program changed the table since the open
+    case SQLITE_SCHEMA:
+        return ReadOutcome::NotOurs;
+    default:
+        return ReadOutcome::Unreadable;
+    }
+}
+
+OpenOutcome CreationRefusal(int systemError)
+{
+    switch (FailureOf(systemError)) {
+    case StoreFailure::DiskFull:
+        return OpenOutcome::DiskFull;
+    case StoreFailure::ReadOnly:
+        return OpenOutcome::ReadOnly;
+    default:
+        return OpenOutcome::Other;
+    }
 }

@@ -5,6 +5,7 @@
 #include "store/DataFile.h"
 #include "store/NotingVfs.h"
 #include "store/Refusal.h"
+#include "store/Transaction.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -98,8 +99,8 @@ QString TextAt(sqlite3_stmt* statement, int column)
 AccountRecord ReadRow(sqlite3_stmt* statement)
 {
     AccountRecord record;
-    record.ID = sqlite3_column_int(statement, ColID);
-    record.WebID = sqlite3_column_int(statement, ColWebID);
+    record.ID = IdAt(statement, ColID);
+    record.WebID = sqlite3_column_int64(statement, ColWebID);
     record.WebSite = TextAt(statement, ColWebSite);
     record.LoginURL = TextAt(statement, ColLoginURL);
     record.UserName = TextAt(statement, ColUserName);
@@ -165,55 +166,8 @@ Statement Prepare(const char* sql)
     return Statement(statement);
 }
 
-// Runs a statement that returns no rows on the open connection.
-int Execute(const char* sql)
-{
-    return sqlite3_exec(DbConnection.get(), sql, nullptr, nullptr, nullptr);
-}
-
-// Runs a prepared write (INSERT or UPDATE ... RETURNING ID, or DELETE) as one transaction. The
-// write lock is taken up front, so that two programs writing at once queue up on the busy
-// timeout instead of failing on a lock upgrade. The result's ID is that of the first row the
-// statement returns, 0 for none. On any refusal the transaction is rolled back whole: nothing of
-// the write is stored.
-StoreResult RunWrite(sqlite3_stmt* statement)
-{
-    qint32 id = 0;
-    bool returnedRow = false;
-    ForgetFileSystemError();
-    int rc = Execute("BEGIN IMMEDIATE");
-    if (rc == SQLITE_OK) {
-        while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (!returnedRow) {
-                id = sqlite3_column_int(statement, 0);
-                returnedRow = true;
-            }
-        }
-        if (rc == SQLITE_DONE) {
-            rc = sqlite3_reset(statement);
-        }
-        if (rc == SQLITE_OK) {
-            rc = Execute("COMMIT");
-        }
-    }
-    if (rc != SQLITE_OK) {
-        const StoreResult refusal =
-            Refusal(DbConnection.get(), sqlite3_extended_errcode(DbConnection.get()));
-        sqlite3_reset(statement);
-        if (!sqlite3_get_autocommit(DbConnection.get())) {
-            Execute("ROLLBACK");
-        }
-        return refusal;
-    }
-    StoreResult result;
-    result.ran = true;
-    result.failure = StoreFailure::None;
-    result.id = id;
-    return result;
-}
-
 // Runs an insert or an update of the record's texts and ModifyTime; an update names its row.
-StoreResult WriteRecord(const char* sql, const AccountRecord& record, std::optional<qint32> rowId)
+StoreResult WriteRecord(const char* sql, const AccountRecord& record, std::optional<qint64> rowId)
 {
     Statement statement = Prepare(sql);
     if (!statement) {
@@ -222,34 +176,59 @@ StoreResult WriteRecord(const char* sql, const AccountRecord& record, std::optio
     if (const int rc = BindWrittenFields(statement.get(), record); rc != SQLITE_OK) {
         return Refusal(DbConnection.get(), rc);
     }
-    if (rowId && sqlite3_bind_int(statement.get(), 11, *rowId) != SQLITE_OK) {
+    if (rowId && sqlite3_bind_int64(statement.get(), 11, *rowId) != SQLITE_OK) {
         return {};
     }
-    return RunWrite(statement.get());
+    return RunWrite(DbConnection.get(), statement.get(),
+                    rowId ? WriteKind::Update : WriteKind::Insert);
+}
+
+// Visits every row of a list statement; the outcome says whether it reached the end.
+ReadOutcome VisitRows(const char* sql, const std::function<void(sqlite3_stmt*)>& visit)
+{
+    if (!DbConnection) {
+        return ReadOutcome::NotOpen;
+    }
+    Statement statement = Prepare(sql);
+    if (!statement) {
+        return ReadRefusal(sqlite3_extended_errcode(DbConnection.get()));
+    }
+    sqlite3_stmt* raw = statement.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        visit(raw);
+    }
+    return rc == SQLITE_DONE ? ReadOutcome::Complete : ReadRefusal(rc);
 }
 
 } // namespace
 
 // --- The store operations --------------------------------------------------------------------
 
-bool OpenStore(bool createIfMissing)
+OpenOutcome OpenStoreFor(bool createIfMissing)
 {
     if (DbConnection) {
-        return true;
+        return OpenOutcome::Opened;
     }
     if (DataFilePath.isEmpty()) {
-        return false;
+        return OpenOutcome::Missing;
     }
     const QByteArray path = QFile::encodeName(DataFilePath);
     struct stat status = {};
     if (::lstat(path.constData(), &status) != 0) {
-        if (errno != ENOENT || !createIfMissing || !CreateDataFile(DataFilePath)) {
-            return false;
+        if (errno != ENOENT) {
+            return errno == EACCES ? OpenOutcome::Unreadable : OpenOutcome::Other;
+        }
+        if (!createIfMissing) {
+            return OpenOutcome::Missing;
+        }
+        if (const int error = CreateDataFile(DataFilePath); error != 0) {
+            return CreationRefusal(error);
         }
     }
-    const std::optional<DataFileHeader> header = ReadDataFileHeader(path);
-    if (!header) {
-        return false;
+    DataFileHeader header;
+    if (const OpenOutcome read = ReadDataFileHeader(path, header); read != OpenOutcome::Opened) {
+        return read;
     }
     // Without SQLITE_OPEN_CREATE: an entry that vanished since the check stays absent.
     const int flags = (OpenReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) |
@@ -258,22 +237,28 @@ bool OpenStore(bool createIfMissing)
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, NotingVfsName());
     Connection db(raw);
     if (rc != SQLITE_OK) {
-        return false;
+        return OpenRefusal(rc);
     }
     sqlite3_extended_result_codes(raw, 1);
     sqlite3_busy_timeout(raw, BusyTimeoutMs);
-    if (!HoldsAccountTable(raw, path, *header)) {
-        return false;
+    if (const OpenOutcome table = CheckAccountTable(raw, path, header);
+        table != OpenOutcome::Opened) {
+        return table;
     }
     // A save is on the disk when the statement returns. The journal stays the default rollback
     // journal, so that the data file is always one self-contained file; its deletion is the
     // commit, and EXTRA syncs the directory after it: with FULL the journal could come back
     // after a power cut and roll a save that was reported stored back.
     if (sqlite3_exec(raw, "PRAGMA synchronous = EXTRA", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return false;
+        return OpenOutcome::Other;
     }
     DbConnection = std::move(db);
-    return true;
+    return OpenOutcome::Opened;
+}
+
+bool OpenStore(bool createIfMissing)
+{
+    return OpenStoreFor(createIfMissing) == OpenOutcome::Opened;
 }
 
 void CloseStore()
@@ -281,42 +266,39 @@ void CloseStore()
     DbConnection.reset();
 }
 
-void ForEachAccount(const std::function<void(AccountRecord&&)>& visitor)
+ReadOutcome ForEachAccount(const std::function<void(AccountRecord&&)>& visitor)
 {
-    Statement statement = Prepare(kListStatement);
-    if (!statement) {
-        return;
-    }
-    sqlite3_stmt* raw = statement.get();
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        visitor(ReadRow(raw));
-    }
+    return VisitRows(kListStatement, [&](sqlite3_stmt* row) { visitor(ReadRow(row)); });
 }
 
-void ForEachListRow(const ListRowVisitor& visitor)
+ReadOutcome ForEachListRow(const ListRowVisitor& visitor)
 {
-    Statement statement = Prepare(kListRowsStatement);
-    if (!statement) {
-        return;
-    }
-    sqlite3_stmt* raw = statement.get();
-    while (sqlite3_step(raw) == SQLITE_ROW) {
-        visitor(sqlite3_column_int(raw, 0), BytesAt(raw, 1), BytesAt(raw, 2), BytesAt(raw, 3));
-    }
+    return VisitRows(kListRowsStatement, [&](sqlite3_stmt* row) {
+        visitor(IdAt(row, 0), BytesAt(row, 1), BytesAt(row, 2), BytesAt(row, 3));
+    });
 }
 
-FetchResult FetchAccountById(qint32 id)
+FetchResult FetchAccountById(qint64 id)
 {
     FetchResult result;
     Statement statement = Prepare(kFetchStatement);
-    if (!statement || sqlite3_bind_int(statement.get(), 1, id) != SQLITE_OK) {
+    if (!statement || sqlite3_bind_int64(statement.get(), 1, id) != SQLITE_OK) {
         return result;
     }
     sqlite3_stmt* raw = statement.get();
-    const int rc = sqlite3_step(raw);
+    int rc = sqlite3_step(raw);
     if (rc == SQLITE_ROW) {
         result.record = ReadRow(raw);
-    } else if (rc != SQLITE_DONE) {
+        // A second row of that ID: neither is the account.
+        rc = sqlite3_step(raw);
+        if (rc == SQLITE_ROW) {
+            result.record = AccountRecord();
+            result.ambiguous = true;
+            rc = SQLITE_DONE;
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        result.record = AccountRecord();
         return result;
     }
     result.ran = true;
@@ -330,21 +312,16 @@ StoreResult InsertAccount(const AccountRecord& record)
 
 StoreResult UpdateAccount(const AccountRecord& record)
 {
-    StoreResult result = WriteRecord(kUpdateStatement, record, record.ID);
-    if (result.stored() && result.id == 0) {
-        // The row is gone (deleted by another running copy, say): nothing was stored.
-        result.failure = StoreFailure::NoSuchAccount;
-    }
-    return result;
+    return WriteRecord(kUpdateStatement, record, record.ID);
 }
 
-StoreResult DeleteAccount(qint32 id)
+StoreResult DeleteAccount(qint64 id)
 {
     Statement statement = Prepare(kDeleteStatement);
-    if (!statement || sqlite3_bind_int(statement.get(), 1, id) != SQLITE_OK) {
+    if (!statement || sqlite3_bind_int64(statement.get(), 1, id) != SQLITE_OK) {
         return {};
     }
-    return RunWrite(statement.get());
+    return RunWrite(DbConnection.get(), statement.get(), WriteKind::Delete);
 }
 
 int ColumnSizeLimit(const QString& column)

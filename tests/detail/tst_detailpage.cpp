@@ -1,3 +1,5 @@
+// Tests of the page builder: the templates, the placeholders, escaping and the login link.
+#include "BrowserUrlRules.h"
 #include "detail/DetailPage.h"
 
 #include <QTest>
@@ -21,6 +23,7 @@ private slots:
     void largeRemarkGoesInWhole();
     void loginLinkTarget_data();
     void loginLinkTarget();
+    void generatedAddressesOpenOnlyWhatBrowsersTake();
     void scriptStringLiteral_data();
     void scriptStringLiteral();
 };
@@ -400,6 +403,33 @@ void DetailPageTest::loginLinkTarget_data()
         {"http without host", "http://", QUrl()},
         {"empty", "", QUrl()},
         {"blanks only", " \u3000 ", QUrl()},
+        // Hosts that QUrl takes and browsers refuse open nothing.
+        {"five numeric parts", "http://1.2.3.4.5/", QUrl()},
+        {"numeric part above 255", "http://256.1.1.1/", QUrl()},
+        {"octal part with the digit 9", "http://1.2.3.09/", QUrl()},
+        {"last label numeric but no address", "example.09/login", QUrl()},
+        {"last label a bare hex prefix", "foo.0x/", QUrl()},
+        {"Punycode that is not Punycode", "http://xn--_/", QUrl()},
+        {"Punycode of a character no host may hold", "http://xn--a.com/", QUrl()},
+        {"Punycode of plain ASCII", "http://xn--abc-.com/", QUrl()},
+        {"joiner between two Latin letters", "a\u200db.com", QUrl()},
+        {"right-to-left label with a Latin letter last", "\u05d0a.com", QUrl()},
+        {"label starting with a combining mark", "http://\u0301a.com/", QUrl()},
+        {"port above 65535", "example.com:65536/", QUrl()},
+        {"IPv6 with nine pieces", "http://[1:2:3:4:5:6:7:8:9]/", QUrl()},
+        {"IPv6 of a future version", "http://[v1.x]/", QUrl()},
+        {"IPv6 with a zone", "http://[fe80::1%25eth0]/", QUrl()},
+        {"IPv6 ending in an IPv4 part above 255", "http://[::1.2.3.256]/", QUrl()},
+        // And those that both take.
+        {"IPv4 written in hex", "http://0x7f.1/", QUrl("http://127.0.0.1/")},
+        {"IPv4 as one number", "http://4294967295/", QUrl("http://255.255.255.255/")},
+        {"valid Punycode", "http://xn--bcher-kva.de/", QUrl("http://xn--bcher-kva.de/")},
+        {"international host without scheme", "b\u00fccher.de/login",
+         QUrl("http://xn--bcher-kva.de/login")},
+        {"right-to-left host", "\u05d0\u05d1.com", QUrl("http://xn--4dbc.com")},
+        {"IPv6 with a port", "http://[::1]:8080/", QUrl("http://[::1]:8080/")},
+        {"IPv6 ending in IPv4", "http://[::ffff:127.0.0.1]/", QUrl("http://[::ffff:127.0.0.1]/")},
+        {"highest port", "example.com:65535/", QUrl("http://example.com:65535/")},
     };
     for (const auto& row : rows) {
         QTest::newRow(row.tag) << row.address << row.expected;
@@ -416,6 +446,27 @@ void DetailPageTest::loginLinkTarget()
     if (!target.isEmpty()) {
         QVERIFY(target.scheme() == u"http" || target.scheme() == u"https");
     }
+}
+
+// Addresses made at random from hostile parts: every target that the login link would open
+// is one that a browser's parser takes, and it goes into the page as it opens.
+void DetailPageTest::generatedAddressesOpenOnlyWhatBrowsersTake()
+{
+    QRandomGenerator random(20240613);
+    int targets = 0;
+    for (int i = 0; i < 20'000; ++i) {
+        const QString address = HostileWebAddress(random);
+        const QUrl target = LoginLinkTarget(address);
+        if (target.isEmpty()) {
+            continue;
+        }
+        ++targets;
+        const QString encoded = target.toString(QUrl::FullyEncoded);
+        QVERIFY2(ReferenceParserTakes(encoded),
+                 qPrintable(QStringLiteral("%1 opens %2").arg(address, encoded)));
+    }
+    // The parts are hostile, not hopeless: a good share of the addresses open.
+    QVERIFY(targets > 1000);
 }
 
 void DetailPageTest::scriptStringLiteral_data()

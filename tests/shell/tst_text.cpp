@@ -117,18 +117,23 @@ void TextOpsTest::replaceAll()
 
 void TextOpsTest::toDecimalText_data()
 {
-    QTest::addColumn<qint32>("value");
+    QTest::addColumn<qint64>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << 0 << "0";
-    QTest::newRow("negative") << -12 << "-12";
-    QTest::newRow("no grouping") << 1234567 << "1234567";
-    QTest::newRow("largest") << std::numeric_limits<qint32>::max() << "2147483647";
-    QTest::newRow("smallest") << std::numeric_limits<qint32>::min() << "-2147483648";
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("negative") << qint64(-12) << "-12";
+    QTest::newRow("no grouping") << qint64(1234567) << "1234567";
+    QTest::newRow("largest") << qint64(std::numeric_limits<qint32>::max()) << "2147483647";
+    QTest::newRow("smallest") << qint64(std::numeric_limits<qint32>::min()) << "-2147483648";
+    // IDs are the engine's 64-bit integers: none is cut to its low 32 bits.
+    QTest::newRow("past 32 bits") << qint64(4294967297) << "4294967297";
+    QTest::newRow("largest ID") << std::numeric_limits<qint64>::max() << "9223372036854775807";
+    QTest::newRow("smallest 64-bit")
+        << std::numeric_limits<qint64>::min() << "-9223372036854775808";
 }
 
 void TextOpsTest::toDecimalText()
 {
-    QFETCH(qint32, value);
+    QFETCH(qint64, value);
     QFETCH(QString, expected);
     QCOMPARE(ToDecimalText(value), expected);
 }

@@ -127,7 +127,10 @@ bool Strikes(FaultPoint point, const QString& path)
                                             : !InDirectory(path, TheFault.directory))) {
         return false;
     }
-    const bool named = point == FaultPoint::SyncDirectory || path.endsWith(TheFault.fault.name);
+    const bool named =
+        point == FaultPoint::SyncDirectory ||
+        (TheFault.fault.nameIsStart ? QFileInfo(path).fileName().startsWith(TheFault.fault.name)
+                                    : path.endsWith(TheFault.fault.name));
     if (point == FaultPoint::CreateFile) {
         TheFault.struck = TheFault.struck || named;
         return true;
@@ -171,7 +174,10 @@ PwriteCall SystemPwrite = nullptr;
 
 int FaultyOpen(const char* path, int flags, int mode)
 {
-    if ((flags & O_CREAT) != 0 && Strikes(FaultPoint::CreateFile, QFile::decodeName(path))) {
+    if ((flags & O_CREAT) != 0 && TheFault.armed &&
+        Strikes(TheFault.fault.point == FaultPoint::CreateFileOnce ? FaultPoint::CreateFileOnce
+                                                                   : FaultPoint::CreateFile,
+                QFile::decodeName(path))) {
         errno = TheFault.fault.error;
         return -1;
     }

@@ -31,18 +31,22 @@ const QList<DirectoryImage>& PowerCutImages();
 // in the fsync and fdatasync above. The engine then reports them as it would a real fault.
 
 enum class FaultPoint {
-    CreateFile,    // every creation of a file in the directory fails (the failure stays)
-    WriteFile,     // one write to a file whose name ends with `name`
-    SyncFile,      // one sync of a file whose name ends with `name`
-    SyncDirectory, // one sync of the directory
+    CreateFile,     // every creation of a file in the directory fails (the failure stays)
+    CreateFileOnce, // one creation of a file whose name ends with `name`; later ones succeed
+    WriteFile,      // one write to a file whose name ends with `name`
+    SyncFile,       // one sync of a file whose name ends with `name`
+    SyncDirectory,  // one sync of the directory
 };
 
 struct Fault
 {
     FaultPoint point = FaultPoint::WriteFile;
-    QString name;  // CreateFile, WriteFile, SyncFile: the end of the file's name
+    QString name;  // all but SyncDirectory: the end of the file's name
     int error = 0; // the errno the call fails with
     int skip = 0;  // how many matching calls pass before the one that fails
+    // `name` is the start of the file's name instead of its end (a temporary file's name ends
+    // in letters chosen at random).
+    bool nameIsStart = false;
 };
 
 void ArmFault(const QString& directory, const Fault& fault);

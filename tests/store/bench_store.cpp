@@ -183,7 +183,7 @@ struct RowSink
     qint64 rows = 0;
     qint64 checksum = 0;
 
-    void take(qint32 id, std::size_t a, std::size_t b, std::size_t c)
+    void take(qint64 id, std::size_t a, std::size_t b, std::size_t c)
     {
         ++rows;
         checksum += id + qint64(a + b + c);
@@ -196,7 +196,7 @@ double ListRowsThroughTheStore(RowSink& sink)
     QElapsedTimer timer;
     timer.start();
     if (OpenStore(false)) {
-        ForEachListRow([&](qint32 id, std::string_view webSite, std::string_view userName,
+        ForEachListRow([&](qint64 id, std::string_view webSite, std::string_view userName,
                            std::string_view remark) {
             sink.take(id, webSite.size(), userName.size(), remark.size());
         });
@@ -288,7 +288,7 @@ void StoreBenchmark::fetchOne()
 {
     QFETCH(int, accounts);
     DataFilePath = fileFor(accounts);
-    qint32 id = 0;
+    qint64 id = 0;
     ReportMedian(501, [&] {
         id = (id + 7919) % accounts + 1; // wanders over the whole table
         QElapsedTimer timer;
@@ -298,7 +298,7 @@ void StoreBenchmark::fetchOne()
         CloseStore();
         const double elapsed = MillisecondsOf(timer);
         if (result.record.ID != id) {
-            qFatal("fetched ID %d for %d", result.record.ID, id);
+            qFatal("fetched ID %lld for %lld", qlonglong(result.record.ID), qlonglong(id));
         }
         return elapsed;
     });
@@ -336,7 +336,7 @@ namespace {
 // What a list row keeps of an account: its ID and the three texts it shows.
 struct ListRow
 {
-    qint32 id;
+    qint64 id;
     QString webSite;
     QString userName;
     QString remark;

@@ -60,6 +60,10 @@ private slots:
     void everySaveSurvivesAPowerCutRightAfterItReturns();
     void faultsAreReportedWithTheirReason_data();
     void faultsAreReportedWithTheirReason();
+    void commitThatReachedTheFileIsStored_data();
+    void commitThatReachedTheFileIsStored();
+    void faultWhileCreatingTheDataFile_data();
+    void faultWhileCreatingTheDataFile();
 
 private:
     // The accounts that the program would list after a power cut that left `image`; checks
@@ -178,6 +182,7 @@ void SaveFaultsTest::faultsAreReportedWithTheirReason_data()
     const auto readOnly = StoreFailure::ReadOnly;
     // clang-format off
     QTest::newRow("full disk: the journal cannot be created")     << int(P::CreateFile) << "-journal" << ENOSPC << 0 << full << false;
+    QTest::newRow("full disk for a moment: the journal cannot be created") << int(P::CreateFileOnce) << "-journal" << ENOSPC << 0 << full << false;
     QTest::newRow("quota: the journal cannot be created")         << int(P::CreateFile) << "-journal" << EDQUOT << 0 << full << false;
     QTest::newRow("full disk: writing the journal")               << int(P::WriteFile) << "-journal" << ENOSPC << 0 << full << false;
     QTest::newRow("full disk: writing the journal's last page")   << int(P::WriteFile) << "-journal" << ENOSPC << 2 << full << false;
@@ -186,8 +191,6 @@ void SaveFaultsTest::faultsAreReportedWithTheirReason_data()
     QTest::newRow("full disk: syncing the journal")               << int(P::SyncFile) << "-journal" << ENOSPC << 0 << full << false;
     QTest::newRow("full disk: syncing the journal's header")      << int(P::SyncFile) << "-journal" << ENOSPC << 1 << full << false;
     QTest::newRow("full disk: syncing the data file")             << int(P::SyncFile) << ".dat" << ENOSPC << 0 << full << false;
-    // The journal is gone, the commit made; only its reaching the disk is in doubt.
-    QTest::newRow("full disk: syncing the folder after the commit") << int(P::SyncDirectory) << "" << ENOSPC << 1 << full << true;
     QTest::newRow("read-only file system: the journal cannot be created") << int(P::CreateFile) << "-journal" << EROFS << 0 << readOnly << false;
     QTest::newRow("folder without write permission: the journal cannot be created") << int(P::CreateFile) << "-journal" << EACCES << 0 << readOnly << false;
     // clang-format on
@@ -234,6 +237,104 @@ void SaveFaultsTest::faultsAreReportedWithTheirReason()
     const StoreResult next = InsertAccount(MakeAccount(QStringLiteral("next.example")));
     CloseStore();
     QVERIFY(next.stored());
+}
+
+namespace {
+
+enum class Write { Insert, Update, Delete };
+
+} // namespace
+
+void SaveFaultsTest::commitThatReachedTheFileIsStored_data()
+{
+    QTest::addColumn<Write>("write");
+    QTest::addColumn<int>("error");
+    // The second sync of the folder is the one after the journal's deletion, which is the
+    // commit; the engine does not look at the first (after the journal's creation).
+    QTest::newRow("insert, full disk") << Write::Insert << ENOSPC;
+    QTest::newRow("insert, I/O error") << Write::Insert << EIO;
+    QTest::newRow("update, I/O error") << Write::Update << EIO;
+    QTest::newRow("delete, full disk") << Write::Delete << ENOSPC;
+}
+
+// The journal is gone, so the change is in the file; only its reaching the disk is in doubt.
+// The save is reported stored, with the disk's complaint, and a retry could make no second
+// copy because there is nothing to retry.
+void SaveFaultsTest::commitThatReachedTheFileIsStored()
+{
+    QFETCH(Write, write);
+    QFETCH(int, error);
+
+    QVERIFY(OpenStore(true));
+    QCOMPARE(InsertAccount(MakeAccount(QStringLiteral("kept.example"))).id, 1);
+    QCOMPARE(InsertAccount(MakeAccount(QStringLiteral("other.example"))).id, 2);
+    CloseStore();
+
+    AccountRecord changed = MakeAccount(QStringLiteral("changed.example"));
+    changed.ID = 2;
+    QVERIFY(OpenStore(false));
+    ArmFault(dir_->path(), {FaultPoint::SyncDirectory, QString(), error, 1});
+    const StoreResult result = write == Write::Insert
+                                   ? InsertAccount(MakeAccount(QStringLiteral("new.example")))
+                               : write == Write::Update ? UpdateAccount(changed)
+                                                        : DeleteAccount(2);
+    DisarmFault();
+    CloseStore();
+
+    QVERIFY2(FaultStruck(), "the fault never struck: the save went another way");
+    QVERIFY(result.stored());
+    QVERIFY(result.syncFailed);
+    QCOMPARE(result.id, write == Write::Insert ? 3 : write == Write::Update ? 2 : 0);
+    QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    QStringList sites;
+    for (const AccountRecord& account : StoredAccounts()) {
+        sites << QStringLiteral("%1 %2").arg(account.ID).arg(account.WebSite);
+    }
+    const QStringList expected =
+        write == Write::Insert   ? QStringList{"1 kept.example", "2 other.example", "3 new.example"}
+        : write == Write::Update ? QStringList{"1 kept.example", "2 changed.example"}
+                                 : QStringList{"1 kept.example"};
+    QCOMPARE(sites, expected);
+    QVERIFY(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden) == QStringList{kDataFileName});
+
+    // Saves go on as usual.
+    QVERIFY(OpenStore(false));
+    const StoreResult next = InsertAccount(MakeAccount(QStringLiteral("next.example")));
+    CloseStore();
+    QVERIFY(next.stored());
+    QVERIFY(!next.syncFailed);
+    QCOMPARE(next.id, write == Write::Insert ? 4 : 3);
+}
+
+void SaveFaultsTest::faultWhileCreatingTheDataFile_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<OpenOutcome>("outcome");
+    QTest::newRow("full disk") << ENOSPC << OpenOutcome::DiskFull;
+    QTest::newRow("quota") << EDQUOT << OpenOutcome::DiskFull;
+    QTest::newRow("I/O error") << EIO << OpenOutcome::Other;
+}
+
+// The blank database goes to a temporary file first, whose sync fails here: the first save
+// learns why, and no part of a data file is left behind.
+void SaveFaultsTest::faultWhileCreatingTheDataFile()
+{
+    QFETCH(int, error);
+    QFETCH(OpenOutcome, outcome);
+
+    ArmFault(dir_->path(), {FaultPoint::SyncFile, QLatin1Char('.') + kDataFileName, error, 0,
+                            /*nameIsStart=*/true});
+    const OpenOutcome opened = OpenStoreFor(true);
+    DisarmFault();
+    CloseStore();
+
+    QVERIFY(FaultStruck());
+    QCOMPARE(opened, outcome);
+    QVERIFY(QDir(dir_->path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                .isEmpty());
+    QCOMPARE(OpenStoreFor(true), OpenOutcome::Opened);
+    CloseStore();
 }
 
 QTEST_GUILESS_MAIN(SaveFaultsTest)

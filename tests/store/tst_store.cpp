@@ -112,9 +112,9 @@ QString AccountRecord::*FieldOf(const QString& column)
     return kFields.value(column);
 }
 
-QList<qint32> ListedIds()
+QList<qint64> ListedIds()
 {
-    QList<qint32> ids;
+    QList<qint64> ids;
     if (OpenStore(false)) {
         ForEachAccount([&](AccountRecord&& record) { ids << record.ID; });
     }
@@ -125,7 +125,7 @@ QList<qint32> ListedIds()
 // What the account list would show: every row's ID and its three texts, decoded here.
 struct ListedRow
 {
-    qint32 id = 0;
+    qint64 id = 0;
     QString webSite;
     QString userName;
     QString remark;
@@ -141,7 +141,7 @@ QString FromView(std::string_view bytes)
 QList<ListedRow> ListRows()
 {
     QList<ListedRow> rows;
-    ForEachListRow([&](qint32 id, std::string_view webSite, std::string_view userName,
+    ForEachListRow([&](qint64 id, std::string_view webSite, std::string_view userName,
                        std::string_view remark) {
         rows.append({id, FromView(webSite), FromView(userName), FromView(remark)});
     });
@@ -163,7 +163,7 @@ StoreResult SaveNew(const AccountRecord& record)
     return result;
 }
 
-AccountRecord Fetched(qint32 id)
+AccountRecord Fetched(qint64 id)
 {
     OpenStore(false);
     const FetchResult result = FetchAccountById(id);
@@ -287,7 +287,7 @@ void StoreTest::listsInAscendingId()
                          "INSERT INTO UserAccount (ID, WebSite) VALUES (2, 'two');"
                          "INSERT INTO UserAccount (ID, WebSite) VALUES (5, 'five');"));
     }
-    QList<qint32> ids;
+    QList<qint64> ids;
     QStringList sites;
     QVERIFY(OpenStore(false));
     ForEachAccount([&](AccountRecord&& record) {
@@ -296,7 +296,7 @@ void StoreTest::listsInAscendingId()
     });
     const QList<ListedRow> rows = ListRows();
     CloseStore();
-    QCOMPARE(ids, (QList<qint32>{2, 5, 7}));
+    QCOMPARE(ids, (QList<qint64>{2, 5, 7}));
     QCOMPARE(sites, (QStringList{"two", "five", "seven"}));
     QCOMPARE(rows,
              (QList<ListedRow>{{2, "two", {}, {}}, {5, "five", {}, {}}, {7, "seven", {}, {}}}));
@@ -311,9 +311,9 @@ void StoreTest::deletedIdsAreNeverHandedOutAgain()
     const StoreResult deleted = DeleteAccount(3);
     CloseStore();
     QVERIFY(deleted.stored());
-    QCOMPARE(ListedIds(), (QList<qint32>{1, 2}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1, 2}));
     QCOMPARE(SaveNew(MakeAccount(QStringLiteral("four"))).id, 4);
-    QCOMPARE(ListedIds(), (QList<qint32>{1, 2, 4}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1, 2, 4}));
 }
 
 void StoreTest::vanishedId()
@@ -343,7 +343,7 @@ void StoreTest::vanishedId()
     QVERIFY(deleted.stored());
     CloseStore();
 
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
     QCOMPARE(Fetched(1).WebSite, QStringLiteral("kept"));
 }
 
@@ -503,7 +503,7 @@ void StoreTest::sizeLimits()
         QCOMPARE(refused.limit, ColumnSizeLimit(column));
         QCOMPARE(refused.id, 0);
     }
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
     QCOMPARE(Fetched(1), before);
     // The refused insert took no ID: the next one gets 2.
     QCOMPARE(SaveNew(MakeAccount(QStringLiteral("third"))).id, 2);
@@ -579,7 +579,7 @@ void StoreTest::operationsWithoutAnOpenStore()
         QVERIFY(!result.ran);
         QCOMPARE(result.failure, StoreFailure::NotOpen);
     }
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
 }
 
 // --- Opening and creating the data file ------------------------------------------------------
@@ -587,8 +587,9 @@ void StoreTest::operationsWithoutAnOpenStore()
 void StoreTest::openWithoutFileCreatesNothing()
 {
     QVERIFY(!OpenStore(false));
+    QCOMPARE(OpenStoreFor(false), OpenOutcome::Missing);
     QVERIFY(EntriesIn(dir_->path()).isEmpty());
-    QCOMPARE(ListedIds(), QList<qint32>{});
+    QCOMPARE(ListedIds(), QList<qint64>{});
     QVERIFY(EntriesIn(dir_->path()).isEmpty());
 }
 
@@ -617,21 +618,25 @@ void StoreTest::openNeverReplacesAnExistingFile()
     QVERIFY(OpenStore(true));
     CloseStore();
     QCOMPARE(Snapshot(path_), before);
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
 }
 
 void StoreTest::foreignEntriesAreLeftUntouched_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("zero-length file") << "empty";
-    QTest::newRow("text file") << "text";
-    QTest::newRow("blank database cut in the middle of a page") << "cut-in-page";
-    QTest::newRow("blank database cut after its first page") << "cut-at-page";
-    QTest::newRow("SQLite header followed by nothing") << "header-only";
-    QTest::newRow("SQLite database without UserAccount") << "other-table";
-    QTest::newRow("another program's database with a UserAccount table") << "other-program";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("symbolic link to nowhere") << "dangling-link";
+    QTest::addColumn<OpenOutcome>("outcome");
+    const auto foreign = OpenOutcome::Foreign;
+    const auto unreadable = OpenOutcome::Unreadable;
+    QTest::newRow("zero-length file") << "empty" << foreign;
+    QTest::newRow("text file") << "text" << foreign;
+    QTest::newRow("blank database cut in the middle of a page") << "cut-in-page" << unreadable;
+    QTest::newRow("blank database cut after its first page") << "cut-at-page" << unreadable;
+    QTest::newRow("SQLite header followed by nothing") << "header-only" << unreadable;
+    QTest::newRow("SQLite database without UserAccount") << "other-table" << foreign;
+    QTest::newRow("another program's database with a UserAccount table")
+        << "other-program" << foreign;
+    QTest::newRow("directory") << "directory" << foreign;
+    QTest::newRow("symbolic link to nowhere") << "dangling-link" << foreign;
 }
 
 void StoreTest::foreignEntriesAreLeftUntouched()
@@ -663,6 +668,9 @@ void StoreTest::foreignEntriesAreLeftUntouched()
     QVERIFY(before.exists);
     QVERIFY(!OpenStore(false));
     QVERIFY(!OpenStore(true));
+    QFETCH(OpenOutcome, outcome);
+    QCOMPARE(OpenStoreFor(false), outcome);
+    QCOMPARE(OpenStoreFor(true), outcome);
     // A save goes no further than the open.
     QVERIFY(!InsertAccount(MakeAccount(QStringLiteral("x"))).ran);
     CloseStore();
@@ -683,6 +691,7 @@ void StoreTest::creationFailureLeavesNoFile()
     QVERIFY(WriteFile(dir_->filePath(QStringLiteral("plain-file")), "x"));
     DataFilePath = dir_->filePath(relativePath);
     QVERIFY(!OpenStore(true));
+    QCOMPARE(OpenStoreFor(true), OpenOutcome::Other);
     QVERIFY(!InsertAccount(MakeAccount(QStringLiteral("x"))).stored());
     CloseStore();
     QCOMPARE(EntriesIn(dir_->path()), QStringList{QStringLiteral("plain-file")});
@@ -697,11 +706,12 @@ void StoreTest::failedWriteOfTheImageLeavesNoFile()
     small.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool opened = OpenStore(true);
+    // The file may grow no further: to the user the same as a full disk.
+    const OpenOutcome opened = OpenStoreFor(true);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
-    QVERIFY(!opened);
+    QCOMPARE(opened, OpenOutcome::DiskFull);
     QVERIFY(EntriesIn(dir_->path()).isEmpty());
     // Once the write can succeed, the file comes into being whole.
     QVERIFY(OpenStore(true));
@@ -716,6 +726,7 @@ void StoreTest::readOnlyDirectoryLeavesNoFile()
     }
     QCOMPARE(::chmod(QFile::encodeName(dir_->path()).constData(), 0500), 0);
     QVERIFY(!OpenStore(true));
+    QCOMPARE(OpenStoreFor(true), OpenOutcome::ReadOnly);
     QVERIFY(EntriesIn(dir_->path()).isEmpty());
 }
 
@@ -791,7 +802,7 @@ void StoreTest::lockedFileReportsBusy()
     }
 
     QVERIFY(other.exec("COMMIT"));
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
     QCOMPARE(Fetched(1).WebSite, QStringLiteral("kept"));
     QCOMPARE(SaveNew(MakeAccount(QStringLiteral("later"))).id, 2);
 }
@@ -819,7 +830,7 @@ void StoreTest::fullDiskIsReported()
     QVERIFY(result.ran);
     QVERIFY(!result.stored());
     QCOMPARE(result.failure, StoreFailure::DiskFull);
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
     QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
 }
 
@@ -838,22 +849,22 @@ QProcess* StartSaver(QObject* parent, const QString& path, int count, const QStr
 }
 
 // The "<ID> <site>" lines a saver printed in full; a line cut short by a kill is not one.
-QList<QPair<qint32, QString>> ReportedSaves(const QByteArray& output)
+QList<QPair<qint64, QString>> ReportedSaves(const QByteArray& output)
 {
-    QList<QPair<qint32, QString>> saves;
+    QList<QPair<qint64, QString>> saves;
     const QList<QByteArray> lines = output.split('\n');
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QList<QByteArray> parts = lines[i].split(' ');
         if (parts.size() == 2) {
-            saves.append({parts[0].toInt(), QString::fromUtf8(parts[1])});
+            saves.append({parts[0].toLongLong(), QString::fromUtf8(parts[1])});
         }
     }
     return saves;
 }
 
-QHash<qint32, QString> StoredSites()
+QHash<qint64, QString> StoredSites()
 {
-    QHash<qint32, QString> sites;
+    QHash<qint64, QString> sites;
     if (OpenStore(false)) {
         ForEachAccount([&](AccountRecord&& record) { sites.insert(record.ID, record.WebSite); });
     }
@@ -869,15 +880,15 @@ void StoreTest::twoConnectionsInsertingAlternately()
     CloseStore();
     // The other copy keeps its connection; the store opens and closes around each save.
     RawDatabase other(path_);
-    QList<qint32> ours;
+    QList<qint64> ours;
     for (int i = 0; i < 5; ++i) {
         ours << SaveNew(MakeAccount(QStringLiteral("ours-%1").arg(i))).id;
         QVERIFY(other.exec("INSERT INTO UserAccount (WebSite) VALUES ('theirs')"));
     }
-    QCOMPARE(ours, (QList<qint32>{1, 3, 5, 7, 9}));
-    const QHash<qint32, QString> sites = StoredSites();
+    QCOMPARE(ours, (QList<qint64>{1, 3, 5, 7, 9}));
+    const QHash<qint64, QString> sites = StoredSites();
     QCOMPARE(sites.size(), 10);
-    for (qint32 id = 1; id <= 10; ++id) {
+    for (qint64 id = 1; id <= 10; ++id) {
         QCOMPARE(sites.value(id),
                  id % 2 ? QStringLiteral("ours-%1").arg(id / 2) : QStringLiteral("theirs"));
     }
@@ -897,7 +908,7 @@ void StoreTest::twoProgramsSavingAtOnce()
     const auto saves = ReportedSaves(first->readAllStandardOutput()) +
                        ReportedSaves(second->readAllStandardOutput());
     QCOMPARE(saves.size(), 2 * kEach);
-    const QHash<qint32, QString> sites = StoredSites();
+    const QHash<qint64, QString> sites = StoredSites();
     QCOMPARE(sites.size(), 2 * kEach);
     for (const auto& [id, site] : saves) {
         QCOMPARE(sites.value(id), site);
@@ -907,7 +918,7 @@ void StoreTest::twoProgramsSavingAtOnce()
 
 void StoreTest::killedWhileSavingLosesNothingReported()
 {
-    QList<QPair<qint32, QString>> reported;
+    QList<QPair<qint64, QString>> reported;
     QRandomGenerator random(QRandomGenerator::global()->generate());
     for (int round = 0; round < 5; ++round) {
         QProcess* saver = StartSaver(this, path_, 0, QStringLiteral("round%1").arg(round));
@@ -929,15 +940,15 @@ void StoreTest::killedWhileSavingLosesNothingReported()
     }
 
     // The store plays back whatever rollback journal the last kill left, and goes on.
-    const QHash<qint32, QString> sites = StoredSites();
+    const QHash<qint64, QString> sites = StoredSites();
     QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     QVERIFY(reported.size() >= 5);
     for (const auto& [id, site] : reported) {
         QCOMPARE(sites.value(id), site);
     }
-    const qint32 next = SaveNew(MakeAccount(QStringLiteral("after"))).id;
+    const qint64 next = SaveNew(MakeAccount(QStringLiteral("after"))).id;
     QVERIFY(next > 0);
-    for (qint32 id : sites.keys()) {
+    for (qint64 id : sites.keys()) {
         QVERIFY(id < next);
     }
 }
@@ -959,7 +970,7 @@ void StoreTest::fileLeftHalfWrittenIsRolledBack()
     QVERIFY(Snapshot(path_).bytes != before);
 
     // The first open plays the journal back: the file is as it was before that write.
-    QCOMPARE(ListedIds(), (QList<qint32>{1}));
+    QCOMPARE(ListedIds(), (QList<qint64>{1}));
     QVERIFY(!QFileInfo::exists(path_ + QStringLiteral("-journal")));
     QCOMPARE(RawDatabase(path_).value("PRAGMA integrity_check").toString(), QStringLiteral("ok"));
     QCOMPARE(Fetched(1).WebSite, QStringLiteral("kept"));
@@ -1008,7 +1019,7 @@ int RunSaver(int argc, char** argv)
             std::fprintf(stderr, "save %d refused: %d\n", i, static_cast<int>(result.failure));
             return 1;
         }
-        std::printf("%d %s\n", result.id, qPrintable(site));
+        std::printf("%lld %s\n", qlonglong(result.id), qPrintable(site));
         std::fflush(stdout);
     }
     return 0;

@@ -134,6 +134,15 @@ bool WriteDataFile(const QString& file, const QList<ListedAccount>& accounts)
     return WriteDataFile(file, records);
 }
 
+bool WriteSqliteFile(const QString& file, const QByteArray& sql)
+{
+    if (QFile::exists(file)) {
+        return false;
+    }
+    RawDatabase db(file, RawDatabase::Access::Create);
+    return db.exec(sql.constData());
+}
+
 bool WriteForeignFile(const QString& file, const QByteArray& text)
 {
     QFile foreign(file);

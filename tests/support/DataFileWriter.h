@@ -12,7 +12,7 @@
 // is "https://" and the site, the password "pw-" and the user name; every other text is empty.
 struct ListedAccount
 {
-    qint32 id;
+    qint64 id;
     QString webSite;
     QString userName;
     QString remark;
@@ -26,6 +26,10 @@ struct ListedAccount
 // left as it was. False when anything could not be written.
 bool WriteDataFile(const QString& file, const QList<AccountRecord>& accounts);
 bool WriteDataFile(const QString& file, const QList<ListedAccount>& accounts);
+
+// Makes a new SQLite file at `file`, as another program (or a user with an SQLite tool) would,
+// by running `sql` on it. False when there was an entry at `file` or a statement failed.
+bool WriteSqliteFile(const QString& file, const QByteArray& sql);
 
 // Puts a file that is not a database (somebody's notes) where the data file belongs.
 bool WriteForeignFile(const QString& file, const QByteArray& text = "somebody's notes\n");
