@@ -309,8 +309,9 @@ void EditWindow::OnSaveButtonClicked()
         }
     }
 
-    if (!OpenStore(true)) {
-        ShowMessage(QStringLiteral("打开数据库失败"), QStringLiteral("提示"),
+    const OpenOutcome opened = OpenStoreFor(true);
+    if (opened != OpenOutcome::Opened) {
+        ShowMessage(OpenFailureMessage(opened, QStringLiteral("保存失败")), QStringLiteral("提示"),
                     QMessageBox::Critical);
         return;
     }
@@ -324,6 +325,12 @@ void EditWindow::OnSaveButtonClicked()
     }
     record.ID = result.id;
     emit accountSaved(record);
+    if (result.syncFailed) {
+        // The account is in the file: the window closes as after any save, and the user
+        // knows that the disk may not keep it.
+        ShowMessage(SyncFailedMessage(QStringLiteral("已保存")), QStringLiteral("提示"),
+                    QMessageBox::Warning);
+    }
     accept();
 }
 

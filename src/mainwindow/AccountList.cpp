@@ -84,6 +84,18 @@ void AccountList::SetAccountRow(int row, qint64 id, const QString& webSite, cons
     }
 }
 
+bool AccountList::rowHasOwnId(int row) const
+{
+    const AccountRows& rows = m_model->rows();
+    const qint64 id = rows.id(row);
+    for (qsizetype other = 0; other < rows.size(); ++other) {
+        if (other != row && rows.id(other) == id) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void AccountList::RemoveAccountRow(int row)
 {
     if (!m_model->hasRow(row)) {

@@ -32,6 +32,9 @@ public:
     // Sets a row's ID and its three texts.
     void SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
                        const QString& remark);
+    // True when no other row holds the row's ID (a file written by another program may have
+    // two rows of one ID).
+    bool rowHasOwnId(int row) const;
     // Removes a row; the row that was selected leaves nothing selected.
     void RemoveAccountRow(int row);
     // Replaces every row at once (the list read at start-up): the view lays itself out once,

@@ -20,7 +20,7 @@ std::string_view View(const QByteArray& bytes)
 
 } // namespace
 
-qint32 AccountRows::id(qsizetype row) const
+qint64 AccountRows::id(qsizetype row) const
 {
     return row >= 0 && row < size() ? entries()[row].id : 0;
 }
@@ -54,7 +54,7 @@ void AccountRows::appendTexts(Entry& entry, std::string_view webSite, std::strin
     }
 }
 
-void AccountRows::append(qint32 id, std::string_view webSite, std::string_view userName,
+void AccountRows::append(qint64 id, std::string_view webSite, std::string_view userName,
                          std::string_view remark)
 {
     Entry entry{0, id, {}};
@@ -62,7 +62,7 @@ void AccountRows::append(qint32 id, std::string_view webSite, std::string_view u
     new (m_entries.extend(sizeof(Entry))) Entry(entry);
 }
 
-void AccountRows::set(qsizetype row, qint32 id, const QString& webSite, const QString& userName,
+void AccountRows::set(qsizetype row, qint64 id, const QString& webSite, const QString& userName,
                       const QString& remark)
 {
     Entry& entry = entries()[row];
@@ -102,14 +102,17 @@ void AccountRows::compactIfWasteful()
     m_unusedBytes = 0;
 }
 
-void ReadAccountRows(AccountRows& rows)
+RowsReadOutcome ReadAccountRows(AccountRows& rows)
 {
     rows = AccountRows();
-    if (!OpenStore(false)) {
-        return;
+    RowsReadOutcome outcome;
+    outcome.opened = OpenStoreFor(false);
+    if (outcome.opened != OpenOutcome::Opened) {
+        return outcome;
     }
-    ForEachListRow(
-        [&rows](qint32 id, std::string_view webSite, std::string_view userName,
+    outcome.read = ForEachListRow(
+        [&rows](qint64 id, std::string_view webSite, std::string_view userName,
                 std::string_view remark) { rows.append(id, webSite, userName, remark); });
     CloseStore();
+    return outcome;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "mainwindow/PageBuffer.h"
+#include "store/Store.h"
 
 #include <QString>
 
@@ -17,14 +18,14 @@ public:
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size() / sizeof(Entry)); }
     // The row's account ID, and its text in column 0 (site), 1 (user name) or 2 (remark),
     // decoded; 0 and the empty text for a row or column that does not exist.
-    qint32 id(qsizetype row) const;
+    qint64 id(qsizetype row) const;
     QString text(qsizetype row, int column) const;
 
     // Appends a row; the texts are UTF-8.
-    void append(qint32 id, std::string_view webSite, std::string_view userName,
+    void append(qint64 id, std::string_view webSite, std::string_view userName,
                 std::string_view remark);
     // Gives a row a new ID and new texts.
-    void set(qsizetype row, qint32 id, const QString& webSite, const QString& userName,
+    void set(qsizetype row, qint64 id, const QString& webSite, const QString& userName,
              const QString& remark);
     void remove(qsizetype row);
 
@@ -32,7 +33,7 @@ private:
     struct Entry
     {
         std::size_t offset; // the first byte of the site; the user name and the remark follow
-        qint32 id;
+        qint64 id;
         quint32 lengths[3]; // the bytes of WebSite, UserName and Remark
     };
 
@@ -50,7 +51,14 @@ private:
     std::size_t m_unusedBytes = 0;
 };
 
+// How reading the list went: whether the store opened, and then whether every row was read.
+struct RowsReadOutcome
+{
+    OpenOutcome opened = OpenOutcome::Missing;
+    ReadOutcome read = ReadOutcome::NotOpen;
+};
+
 // Reads every account's row from the data file, in ascending ID, into `rows` (which it empties
-// first), opening and closing the store; `rows` stays empty when the store cannot be opened or
-// read.
-void ReadAccountRows(AccountRows& rows);
+// first), opening and closing the store. `rows` stays empty when the store cannot be opened; a
+// read that ends part of the way keeps the rows read until then, which are real accounts.
+RowsReadOutcome ReadAccountRows(AccountRows& rows);

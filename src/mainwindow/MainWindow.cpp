@@ -2,6 +2,7 @@
 // bar.
 #include "mainwindow/MainWindow.h"
 
+#include "editwindow/StoreFailureText.h"
 #include "mainwindow/AccountList.h"
 #include "mainwindow/AccountRows.h"
 #include "mainwindow/DetailPane.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/MainWindowLayout.h"
 #include "mainwindow/StatusBar.h"
 #include "mainwindow/ToolbarCommands.h"
+#include "shell/MessageBoxes.h"
 #include "shell/ProgramIcon.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
@@ -56,20 +58,21 @@ void FitMoreLabel(QLabel* label)
 // Reads every account's row into `rows` on a second thread while `meanwhile` runs on this one.
 // A large file takes a while to read, and what start-up does meanwhile mostly waits on other
 // processes. The reader is joined on every path out.
-void ReadAccountRowsWhile(AccountRows& rows, const std::function<void()>& meanwhile)
+RowsReadOutcome ReadAccountRowsWhile(AccountRows& rows, const std::function<void()>& meanwhile)
 {
+    RowsReadOutcome outcome;
     std::exception_ptr failure;
     std::jthread reader;
     try {
-        reader = std::jthread([&rows, &failure] {
+        reader = std::jthread([&rows, &outcome, &failure] {
             try {
-                ReadAccountRows(rows);
+                outcome = ReadAccountRows(rows);
             } catch (...) {
                 failure = std::current_exception();
             }
         });
     } catch (const std::system_error&) {
-        ReadAccountRows(rows); // no thread to be had: one after the other
+        outcome = ReadAccountRows(rows); // no thread to be had: one after the other
     }
     meanwhile();
     if (reader.joinable()) {
@@ -78,6 +81,7 @@ void ReadAccountRowsWhile(AccountRows& rows, const std::function<void()>& meanwh
     if (failure) {
         std::rethrow_exception(failure);
     }
+    return outcome;
 }
 
 } // namespace
@@ -113,12 +117,19 @@ void MainWindow::OnMainWindowCreated()
 // Reading the list and starting the web engine take longest at start-up, and the engine's start
 // mostly waits for its helper processes: the list is read on the other core from the first, and
 // the parts are made once the engine's page exists, while its renderer starts. The list takes
-// its rows in one go when both are done.
+// its rows in one go when both are done. A data file that could not be read whole is never
+// shown as a list that looks complete: the user is told, once the window is on the screen.
 void MainWindow::LoadAccountList()
 {
     AccountRows rows;
-    ReadAccountRowsWhile(rows, [this] { createParts(); });
+    const RowsReadOutcome outcome = ReadAccountRowsWhile(rows, [this] { createParts(); });
     m_accountList->replaceRows(std::move(rows));
+    const QString problem = ListReadMessage(outcome.opened, outcome.read);
+    if (!problem.isEmpty()) {
+        QTimer::singleShot(0, this, [problem] {
+            ShowMessage(problem, QStringLiteral("提示"), QMessageBox::Warning);
+        });
+    }
 }
 
 void MainWindow::createParts()

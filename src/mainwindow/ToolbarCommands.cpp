@@ -72,11 +72,28 @@ void ToolbarCommands::AddAccount()
 void ToolbarCommands::ModifySelectedAccount()
 {
     const int row = m_list->SelectedAccountRow();
-    if (row < 0) {
+    if (row < 0 || !canActOn(row, QStringLiteral("不能修改"))) {
         return;
     }
     EditingAccountId = m_list->AccountRowId(row);
     openEditWindow(row);
+}
+
+// A row can be modified or deleted when it stands for exactly one account: a row of ID 0 (an
+// ID that no statement can reach reads so) stands for none, and a row whose ID another row
+// holds too stands for both. Anything else is refused before it starts, and the user is told.
+bool ToolbarCommands::canActOn(int row, const QString& refused)
+{
+    QString why;
+    if (m_list->AccountRowId(row) == 0) {
+        why = QStringLiteral("这条数据没有可用的编号，") + refused;
+    } else if (!m_list->rowHasOwnId(row)) {
+        why = StoreFailureMessage(StoreFailure::Ambiguous, refused);
+    } else {
+        return true;
+    }
+    ShowMessage(why, QStringLiteral("提示"), QMessageBox::Critical);
+    return false;
 }
 
 void ToolbarCommands::openEditWindow(int row)
@@ -92,7 +109,8 @@ void ToolbarCommands::openEditWindow(int row)
 
 void ToolbarCommands::DeleteSelectedAccount()
 {
-    if (m_list->SelectedAccountRow() < 0) {
+    const int selected = m_list->SelectedAccountRow();
+    if (selected < 0 || !canActOn(selected, QStringLiteral("不能删除"))) {
         return;
     }
     if (!AskToConfirm(QStringLiteral("确定要删除这条数据吗?"), QStringLiteral("提示"))) {
@@ -100,21 +118,31 @@ void ToolbarCommands::DeleteSelectedAccount()
     }
     const int row = m_list->SelectedAccountRow();
     const qint64 id = m_list->AccountRowId(row);
-    // Without a data file there is nothing to delete from, and nothing to tell.
-    if (id == 0 || !OpenStore(false)) {
+    const QString failed = QStringLiteral("删除失败");
+    const OpenOutcome opened = OpenStoreFor(false);
+    if (opened != OpenOutcome::Opened) {
+        // Without a data file there is nothing to delete from, and nothing to tell.
+        if (opened != OpenOutcome::Missing) {
+            ShowMessage(OpenFailureMessage(opened, failed), QStringLiteral("提示"),
+                        QMessageBox::Critical);
+        }
         return;
     }
     const StoreResult result = DeleteAccount(id);
     CloseStore();
     if (!result.stored()) {
         // The account is still in the file, so its row stays in the list.
-        ShowMessage(StoreFailureMessage(result.failure, QStringLiteral("删除失败")),
-                    QStringLiteral("提示"), QMessageBox::Critical);
+        ShowMessage(StoreFailureMessage(result.failure, failed), QStringLiteral("提示"),
+                    QMessageBox::Critical);
         return;
     }
     // A statement that matched no row (another copy deleted the account first) has run too:
     // the account is gone either way.
     m_list->RemoveAccountRow(row);
+    if (result.syncFailed) {
+        ShowMessage(SyncFailedMessage(QStringLiteral("已删除")), QStringLiteral("提示"),
+                    QMessageBox::Warning);
+    }
 }
 
 // When the edit window or a message box closes, the window system does not always give the

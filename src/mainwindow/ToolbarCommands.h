@@ -38,6 +38,7 @@ private:
     void ApplyStayOnTop();
     // Opens the edit window for EditingAccountId; a save fills `row`, or a new row when it is -1.
     void openEditWindow(int row);
+    bool canActOn(int row, const QString& refused);
     void returnKeyboardToWindow();
     void showWindowState();
 

@@ -288,9 +288,10 @@ void HostileFilesTest::filesThatAreNotOursAreRefused()
 // has it open: the list does not pass for a whole one.
 void HostileFilesTest::fileCutShortAfterTheOpen()
 {
-    QList<AccountRecord> accounts = NumberedAccounts(300);
-    for (AccountRecord& account : accounts) {
-        account.Remark = account.Remark.repeated(10);
+    QList<AccountRecord> accounts;
+    for (int n = 0; n < 300; ++n) {
+        accounts << RealisticAccount(n);
+        accounts.last().Remark = accounts.last().Remark.repeated(10);
     }
     QVERIFY(WriteDataFile(path_, accounts));
     const QByteArray whole = Bytes(path_);
