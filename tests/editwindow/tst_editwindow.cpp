@@ -12,6 +12,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PageProbe.h"
+#include "PowerCut.h"
 #include "RawDatabase.h"
 #include "shell/ProgramState.h"
 #include "shell/QtTranslation.h"
@@ -41,6 +42,7 @@
 #include <QTranslator>
 #include <QWebEngineView>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 
@@ -184,6 +186,8 @@ private slots:
     void refusedSaveKeepsTheWindow();
     void lockedFileCanBeSavedOnceReleased();
     void vanishedAccountIsNotAppended();
+    void diskErrorAfterTheCommitStillSaves_data();
+    void diskErrorAfterTheCommitStillSaves();
 
     void screenReaderPressReturnsAtOnce();
     void commandKeys_data();
@@ -934,6 +938,48 @@ void EditWindowTest::vanishedAccountIsNotAppended()
     QCOMPARE(list()->AccountRowId(1), 2);
     QCOMPARE(list()->AccountRowText(1, 0), QStringLiteral("two.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+void EditWindowTest::diskErrorAfterTheCommitStillSaves_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QList<QVariantList>>("stored");
+    QTest::newRow("add") << kAddPosition
+                         << QList<QVariantList>{{1, "one.example"}, {2, "new.example"}};
+    QTest::newRow("modify") << kModifyPosition << QList<QVariantList>{{1, "new.example"}};
+}
+
+// The folder's sync after the journal's deletion fails: the change is in the file all the same.
+// The window closes and the list follows, as after any save, and the user hears that the disk
+// complained; there is no failed save left to try again and store twice.
+void EditWindowTest::diskErrorAfterTheCommitStillSaves()
+{
+    QFETCH(int, position);
+    QFETCH(QList<QVariantList>, stored);
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}}));
+    selectRow(0);
+    BoxSeen warning;
+    bool struck = false;
+    QVERIFY(inEditWindow(position, [&](QDialog* window) {
+        Retype(window, "WebSiteBox", "new.example");
+        Retype(window, "LoginURLBox", "https://new.example");
+        Retype(window, "UserNameBox", "u1");
+        Retype(window, "UserPasswdBox", "pw");
+        // The engine syncs the folder twice: after creating the journal and after deleting it.
+        ArmFault(m_dir->path(), {FaultPoint::SyncDirectory, QString(), EIO, 1});
+        AnswerNextBox(&warning);
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        struck = FaultStruck();
+        DisarmFault();
+    }));
+    QVERIFY2(struck, "the fault never struck: the save went another way");
+    QCOMPARE(warning.text, QStringLiteral("已保存，但磁盘报告了写入错误：断电后这次改动可能丢失。"
+                                          "请检查磁盘，并备份数据文件。"));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(table("ID, WebSite"), stored);
+    QCOMPARE(list()->AccountRowCount(), stored.size());
+    QCOMPARE(list()->AccountRowText(stored.size() - 1, 0), QStringLiteral("new.example"));
+    QCOMPARE(countText(), QStringLiteral("当前共有 %1 条数据").arg(stored.size()));
 }
 
 void EditWindowTest::screenReaderPressReturnsAtOnce()

@@ -11,6 +11,7 @@
 #include "MainWindowFixture.h"
 #include "ModalDriver.h"
 #include "PageProbe.h"
+#include "PowerCut.h"
 #include "RawDatabase.h"
 
 #include <QAccessible>
@@ -21,6 +22,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolBar>
+
+#include <cerrno>
 
 class ToolbarCommandsTest : public QObject, private MainWindowFixture
 {
@@ -39,6 +42,7 @@ private slots:
     void deleteWithoutSelectionAsksNothing();
     void refusedDeleteKeepsTheRow_data();
     void refusedDeleteKeepsTheRow();
+    void diskErrorAfterTheDeleteStillDeletes();
 
     void stayOnTopTwice();
     void stayOnTopKeyKeepsTheKeyboard();
@@ -182,6 +186,30 @@ void ToolbarCommandsTest::refusedDeleteKeepsTheRow()
     QCOMPARE(list()->AccountRowCount(), 2);
     QCOMPARE(list()->AccountRowId(0), 1);
     QCOMPARE(countText(), QStringLiteral("当前共有 2 条数据"));
+}
+
+// The folder's sync after the journal's deletion fails: the account is gone from the file all
+// the same, so its row goes too, and the user hears that the disk complained.
+void ToolbarCommandsTest::diskErrorAfterTheDeleteStillDeletes()
+{
+    QVERIFY(openMainWindow({{1, "one.example", "u1", ""}, {2, "two.example", "u2", ""}}));
+    selectRow(0);
+    BoxSeen confirm;
+    BoxSeen warning;
+    AnswerNextBox(&confirm, Answer::Ok, [&] {
+        ArmFault(m_dir->path(), {FaultPoint::SyncDirectory, QString(), EIO, 1});
+        AnswerNextBox(&warning);
+    });
+    click(kDeletePosition);
+    const bool struck = FaultStruck();
+    DisarmFault();
+    QVERIFY2(struck, "the fault never struck: the delete went another way");
+    QCOMPARE(warning.text, QStringLiteral("已删除，但磁盘报告了写入错误：断电后这次改动可能丢失。"
+                                          "请检查磁盘，并备份数据文件。"));
+    QCOMPARE(table("ID"), (QList<QVariantList>{{2}}));
+    QCOMPARE(list()->AccountRowCount(), 1);
+    QCOMPARE(list()->AccountRowId(0), 2);
+    QCOMPARE(countText(), QStringLiteral("当前共有 1 条数据"));
 }
 
 void ToolbarCommandsTest::stayOnTopTwice()
