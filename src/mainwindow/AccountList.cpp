@@ -22,6 +22,7 @@
 #include <QToolTip>
 
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -260,6 +261,14 @@ bool OnListEvent(QObject* watched, QEvent* event)
     return false;
 }
 
+// The list is filled before the event loop runs, where start-up reports a lack of memory.
+void ReadRowsOrThrow(AccountRows& rows)
+{
+    if (!ReadAccountRows(rows)) {
+        throw std::bad_alloc();
+    }
+}
+
 } // namespace
 
 QTableView* CreateAccountList(QMainWindow* window)
@@ -310,13 +319,13 @@ void LoadAccountList(const std::function<void()>& whileReading)
         try {
             reader = std::jthread([&rows, &failure] {
                 try {
-                    ReadAccountRows(rows);
+                    ReadRowsOrThrow(rows);
                 } catch (...) {
                     failure = std::current_exception();
                 }
             });
         } catch (const std::system_error&) {
-            ReadAccountRows(rows); // no thread to be had: one after the other
+            ReadRowsOrThrow(rows); // no thread to be had: one after the other
         }
         if (whileReading) {
             whileReading();
@@ -371,12 +380,13 @@ int AppendAccountRow()
     return row;
 }
 
-void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
+bool SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
                    const QString& remark)
 {
     if (accountList.model != nullptr && accountList.model->hasRow(row)) {
-        accountList.model->set(row, id, webSite, userName, remark);
+        return accountList.model->set(row, id, webSite, userName, remark);
     }
+    return true;
 }
 
 void RemoveAccountRow(int row)

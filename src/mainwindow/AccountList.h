@@ -17,11 +17,13 @@ QString AccountRowText(int row, int column);
 
 int AccountRowCount();
 
-// Appends an empty row with ID 0 at the end and returns its index.
+// Appends an empty row with ID 0 at the end and returns its index; -1 when there is no list or
+// no memory for the row.
 int AppendAccountRow();
 
-// Sets a row's ID and its three texts.
-void SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
+// Sets a row's ID and its three texts (a row that does not exist is left alone); false, with the
+// row as it was, when there is no memory for the texts.
+bool SetAccountRow(int row, qint32 id, const QString& webSite, const QString& userName,
                    const QString& remark);
 
 // Removes a row. The detail view keeps what it shows: a removal renders nothing.

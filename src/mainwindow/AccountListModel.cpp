@@ -59,18 +59,26 @@ void AccountListModel::replaceAll(AccountRows&& rows)
 
 int AccountListModel::append()
 {
+    // The room comes first: once the view has been told of a new row, the row has to come.
+    if (!m_rows.reserve(1, 0)) {
+        return -1;
+    }
     const int index = rowCount();
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.append(0, {}, {}, {});
+    [[maybe_unused]] const bool appended = m_rows.append(0, {}, {}, {});
+    Q_ASSERT(appended);
     endInsertRows();
     return index;
 }
 
-void AccountListModel::set(int row, qint32 id, const QString& webSite, const QString& userName,
+bool AccountListModel::set(int row, qint64 id, const QString& webSite, const QString& userName,
                            const QString& remark)
 {
-    m_rows.set(row, id, webSite, userName, remark);
+    if (!m_rows.set(row, id, webSite, userName, remark)) {
+        return false;
+    }
     emit dataChanged(index(row, 0), index(row, 2));
+    return true;
 }
 
 void AccountListModel::remove(int row)

@@ -27,8 +27,11 @@ public:
 
     // One reset for the whole list: the view lays itself out once, whatever the count.
     void replaceAll(AccountRows&& rows);
+    // Appends an empty row with ID 0 and returns its index; -1, changing nothing, when the
+    // memory for it cannot be had.
     int append();
-    void set(int row, qint32 id, const QString& webSite, const QString& userName,
+    // False, changing nothing, when the memory for the new texts cannot be had.
+    bool set(int row, qint64 id, const QString& webSite, const QString& userName,
              const QString& remark);
     void remove(int row);
 
