@@ -127,9 +127,12 @@ bool MoveByKey(const QKeyEvent* key)
 }
 
 // True when the cell at `index` cannot show its whole text: too wide for its column, or with
-// lines beyond the first of its one-line row.
+// more than the cell is given (lines beyond the first, or more than a cell ever shows).
 bool IsCellTextCut(const QModelIndex& index)
 {
+    if (index.data(kCellTextShortenedRole).toBool()) {
+        return true;
+    }
     QTableView* list = accountList.list;
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) {
@@ -143,14 +146,15 @@ bool IsCellTextCut(const QModelIndex& index)
     return needed.width() > room.width() || needed.height() > room.height();
 }
 
-// A cell whose text is cut shows the whole text as its tip; any other shows none.
+// A cell whose text is cut shows its text as its tip, as much as a tip holds; any other shows
+// none.
 bool ShowCellTip(const QHelpEvent* help)
 {
     QTableView* list = accountList.list;
     const QModelIndex index = list->indexAt(help->pos());
     if (index.isValid() && IsCellTextCut(index)) {
-        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(),
-                           list->viewport(), list->visualRect(index));
+        QToolTip::showText(help->globalPos(), index.data(kCellTipRole).toString(), list->viewport(),
+                           list->visualRect(index));
     } else {
         QToolTip::hideText();
     }

@@ -1,6 +1,8 @@
 // The account list's rows behind the list view.
 #include "mainwindow/AccountListModel.h"
 
+#include "mainwindow/CellText.h"
+
 int AccountListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -16,8 +18,15 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
+    // A cell gets only what it can show: the whole of a long text would be shaped to elide it.
     if (role == Qt::DisplayRole) {
-        return m_rows.text(index.row(), index.column());
+        return CellText(m_rows.bytes(index.row(), index.column()));
+    }
+    if (role == kCellTextShortenedRole) {
+        return IsCellTextShortened(m_rows.bytes(index.row(), index.column()));
+    }
+    if (role == kCellTipRole) {
+        return TipMarkup(CellTipText(m_rows.bytes(index.row(), index.column())));
     }
     if (role == kAccountIdRole) {
         return m_rows.id(index.row());

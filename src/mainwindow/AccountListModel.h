@@ -8,6 +8,10 @@
 
 // The role under which a row's account ID is read.
 inline constexpr int kAccountIdRole = Qt::UserRole;
+// A cell's display text is bounded (CellText); true when it leaves out some of the row's text.
+inline constexpr int kCellTextShortenedRole = Qt::UserRole + 1;
+// The rich text of the tip of a cell that cannot show all of its text (bounded too).
+inline constexpr int kCellTipRole = Qt::UserRole + 2;
 
 // The view asks only for the cells it paints, so a list of a million accounts costs the compact
 // rows and no per-cell objects. Qt's views read their rows only through a model subclass.
