@@ -4,6 +4,7 @@
 #include "app/StartupChecks.h"
 #include "detail/WebEngineSetup.h"
 #include "mainwindow/MainWindow.h"
+#include "shell/OutOfMemory.h"
 #include "shell/ProgramIcon.h"
 #include "shell/ProgramPaths.h"
 #include "shell/ProgramState.h"
@@ -11,19 +12,12 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QMessageBox>
 
 #include <new>
 
 namespace {
 
-constexpr int kExitOutOfMemory = 3;
 constexpr int kExitNoGraphicalSession = 4;
-
-void ShowFatalMessage(const QString& text)
-{
-    QMessageBox::critical(nullptr, QStringLiteral("栗墨帐号备忘录"), text);
-}
 
 // The directory of the running executable (see ProgramDirectoryOf).
 QString ReadProgramDirectory()
@@ -71,7 +65,7 @@ int RunProgram(int argc, char* argv[])
         mainWindow.show();
         return QApplication::exec();
     } catch (const std::bad_alloc&) {
-        ShowFatalMessage(QStringLiteral("内存不足，程序将退出。"));
+        ShowOutOfMemoryMessage();
         return kExitOutOfMemory;
     }
 }

@@ -72,16 +72,16 @@ int AccountList::AppendAccountRow()
 {
     int row = -1;
     quietly([this, &row] { row = m_model->append(); });
-    emit countChanged(AccountRowCount());
+    if (row >= 0) {
+        emit countChanged(AccountRowCount());
+    }
     return row;
 }
 
-void AccountList::SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
+bool AccountList::SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
                                 const QString& remark)
 {
-    if (m_model->hasRow(row)) {
-        m_model->set(row, id, webSite, userName, remark);
-    }
+    return !m_model->hasRow(row) || m_model->set(row, id, webSite, userName, remark);
 }
 
 bool AccountList::rowHasOwnId(int row) const
@@ -197,9 +197,12 @@ void AccountList::keyPressEvent(QKeyEvent* event)
 }
 
 // True when the cell at `index` cannot show its whole text: too wide for its column, or with
-// lines beyond the first of its one-line row.
+// more than the cell is given (lines beyond the first, or more than a cell ever shows).
 bool AccountList::isCellTextCut(const QModelIndex& index) const
 {
+    if (index.data(kCellTextShortenedRole).toBool()) {
+        return true;
+    }
     const QString text = index.data(Qt::DisplayRole).toString();
     if (text.isEmpty()) {
         return false;
@@ -212,12 +215,13 @@ bool AccountList::isCellTextCut(const QModelIndex& index) const
     return needed.width() > room.width() || needed.height() > room.height();
 }
 
-// A cell whose text is cut shows the whole text as its tip; any other shows none.
+// A cell whose text is cut shows its text as its tip, as much as a tip holds; any other shows
+// none.
 void AccountList::showCellTip(const QHelpEvent* help)
 {
     const QModelIndex index = indexAt(help->pos());
     if (index.isValid() && isCellTextCut(index)) {
-        QToolTip::showText(help->globalPos(), index.data(Qt::DisplayRole).toString(), viewport(),
+        QToolTip::showText(help->globalPos(), index.data(kCellTipRole).toString(), viewport(),
                            visualRect(index));
     } else {
         QToolTip::hideText();

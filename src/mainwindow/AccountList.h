@@ -27,10 +27,12 @@ public:
     // that does not exist.
     QString AccountRowText(int row, int column) const;
     int AccountRowCount() const;
-    // Appends an empty row with ID 0 at the end and returns its index.
+    // Appends an empty row with ID 0 at the end and returns its index; -1, changing nothing,
+    // when there is no memory for the row.
     int AppendAccountRow();
-    // Sets a row's ID and its three texts.
-    void SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
+    // Sets a row's ID and its three texts (a row that does not exist is left alone); false,
+    // with the row as it was, when there is no memory for the texts.
+    bool SetAccountRow(int row, qint64 id, const QString& webSite, const QString& userName,
                        const QString& remark);
     // True when no other row holds the row's ID (a file written by another program may have
     // two rows of one ID).

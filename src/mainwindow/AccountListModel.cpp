@@ -1,6 +1,8 @@
 // The account list's rows behind the list view.
 #include "mainwindow/AccountListModel.h"
 
+#include "mainwindow/CellText.h"
+
 int AccountListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -16,8 +18,15 @@ QVariant AccountListModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount()) {
         return {};
     }
+    // A cell gets only what it can show: the whole of a long text would be shaped to elide it.
     if (role == Qt::DisplayRole) {
-        return m_rows.text(index.row(), index.column());
+        return CellText(m_rows.bytes(index.row(), index.column()));
+    }
+    if (role == kCellTextShortenedRole) {
+        return IsCellTextShortened(m_rows.bytes(index.row(), index.column()));
+    }
+    if (role == kCellTipRole) {
+        return TipMarkup(CellTipText(m_rows.bytes(index.row(), index.column())));
     }
     if (role == kAccountIdRole) {
         return m_rows.id(index.row());
@@ -59,18 +68,26 @@ void AccountListModel::replaceAll(AccountRows&& rows)
 
 int AccountListModel::append()
 {
+    // The room comes first: once the view has been told of a new row, the row has to come.
+    if (!m_rows.reserve(1, 0)) {
+        return -1;
+    }
     const int index = rowCount();
     beginInsertRows(QModelIndex(), index, index);
-    m_rows.append(0, {}, {}, {});
+    [[maybe_unused]] const bool appended = m_rows.append(0, {}, {}, {});
+    Q_ASSERT(appended);
     endInsertRows();
     return index;
 }
 
-void AccountListModel::set(int row, qint64 id, const QString& webSite, const QString& userName,
+bool AccountListModel::set(int row, qint64 id, const QString& webSite, const QString& userName,
                            const QString& remark)
 {
-    m_rows.set(row, id, webSite, userName, remark);
+    if (!m_rows.set(row, id, webSite, userName, remark)) {
+        return false;
+    }
     emit dataChanged(index(row, 0), index(row, 2));
+    return true;
 }
 
 void AccountListModel::remove(int row)

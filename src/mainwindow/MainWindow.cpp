@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -123,6 +124,11 @@ void MainWindow::LoadAccountList()
 {
     AccountRows rows;
     const RowsReadOutcome outcome = ReadAccountRowsWhile(rows, [this] { createParts(); });
+    if (outcome.outOfMemory) {
+        // The window is being made, before the event loop runs: start-up ends the program
+        // with its message.
+        throw std::bad_alloc();
+    }
     m_accountList->replaceRows(std::move(rows));
     const QString problem = ListReadMessage(outcome.opened, outcome.read);
     if (!problem.isEmpty()) {

@@ -7,6 +7,7 @@
 #include "mainwindow/MainToolbar.h"
 #include "shell/DeferredCall.h"
 #include "shell/MessageBoxes.h"
+#include "shell/OutOfMemory.h"
 #include "shell/ProgramState.h"
 #include "store/Store.h"
 
@@ -102,7 +103,11 @@ void ToolbarCommands::openEditWindow(int row)
     // The window is modal: the row is still the one it was opened for when the save comes.
     connect(&window, &EditWindow::accountSaved, this, [this, row](const AccountRecord& saved) {
         const int filled = row >= 0 ? row : m_list->AppendAccountRow();
-        m_list->SetAccountRow(filled, saved.ID, saved.WebSite, saved.UserName, saved.Remark);
+        if (filled < 0 ||
+            !m_list->SetAccountRow(filled, saved.ID, saved.WebSite, saved.UserName, saved.Remark)) {
+            // The account is in the file, and the next start lists it.
+            EndForLackOfMemory();
+        }
     });
     window.exec();
 }

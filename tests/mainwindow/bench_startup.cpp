@@ -101,9 +101,9 @@ Cost TimeListFill(const QString& file)
     QElapsedTimer clock;
     clock.start();
     AccountRows rows;
-    ReadAccountRows(rows);
+    const RowsReadOutcome read = ReadAccountRows(rows);
     const Cost cost{Milliseconds(clock), ProcessorMilliseconds() - processor};
-    return rows.size() > 0 ? cost : Cost();
+    return !read.outOfMemory && rows.size() > 0 ? cost : Cost();
 }
 
 // The least that reading the same four columns of every row costs: a plain C loop over the

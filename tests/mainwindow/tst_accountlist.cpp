@@ -2,6 +2,7 @@
 // when the file changes underneath, and kept through the program's own changes to the rows.
 
 #include "mainwindow/AccountList.h"
+#include "mainwindow/CellText.h"
 #include "mainwindow/MainWindow.h"
 #include "RawDatabase.h"
 #include "shell/ProgramPaths.h"
@@ -10,13 +11,19 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 #include <memory>
 
 namespace {
+
+constexpr QChar kEllipsis(0x2026);
 
 // One account as the file holds it: UTF-8 bytes, a null QByteArray being NULL.
 struct StoredAccount
@@ -89,6 +96,8 @@ private slots:
     void showsTextsAsStored();
     void keepsItsTextsWhenTheFileChanges();
     void changedRowsLeaveTheOthersAlone();
+    void tipOfALongTextIsBounded_data();
+    void tipOfALongTextIsBounded();
     void hasTheKeyboardWhenTheWindowOpens();
 
 private:
@@ -126,46 +135,57 @@ bool AccountListTest::openWindow(const QList<StoredAccount>& accounts)
 void AccountListTest::showsTextsAsStored_data()
 {
     QTest::addColumn<StoredAccount>("account");
-    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("stored");
+    // What the cells are given to show: at most their first line, and of a very long one the
+    // beginning, ending in "…".
+    QTest::addColumn<QStringList>("cells");
 
     QTest::newRow("Chinese texts")
         << StoredAccount{"淘宝网", "王秀英", "常用购物帐号，绑定了工资卡"}
+        << QStringList{"淘宝网", "王秀英", "常用购物帐号，绑定了工资卡"}
         << QStringList{"淘宝网", "王秀英", "常用购物帐号，绑定了工资卡"};
     QTest::newRow("emoji and ideographs outside the BMP")
         << StoredAccount{"😀 网站", "𠮷野家", "🇨🇳 备注 👍🏽"}
+        << QStringList{"😀 网站", "𠮷野家", "🇨🇳 备注 👍🏽"}
         << QStringList{"😀 网站", "𠮷野家", "🇨🇳 备注 👍🏽"};
     QTest::newRow("blanks and line breaks as stored")
         << StoredAccount{"  two.example", "\t用户 ", "第一行\r\n第二行\n"}
-        << QStringList{"  two.example", "\t用户 ", "第一行\r\n第二行\n"};
+        << QStringList{"  two.example", "\t用户 ", "第一行\r\n第二行\n"}
+        << QStringList{"  two.example", "\t用户 ", "第一行"};
     QTest::newRow("NULL and empty texts are empty cells")
         << StoredAccount{QByteArray(), QByteArray(""), QByteArray()}
+        << QStringList{QString(), QString(), QString()}
         << QStringList{QString(), QString(), QString()};
     // A broken character at the end of one text takes nothing of the next with it.
     QTest::newRow("bytes that are not UTF-8 show as replacement characters, text by text")
         << StoredAccount{"a\xff"
                          "b",
                          "\xe4\xb8", "ok"}
+        << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD\uFFFD"), "ok"}
         << QStringList{QStringLiteral("a\uFFFDb"), QStringLiteral("\uFFFD\uFFFD"), "ok"};
     const QByteArray longRemark = QByteArray("备注，").repeated(40000);
     QTest::newRow("a remark of a hundred thousand characters")
         << StoredAccount{"long.example", "li", longRemark}
-        << QStringList{"long.example", "li", QString::fromUtf8(longRemark)};
+        << QStringList{"long.example", "li", QString::fromUtf8(longRemark)}
+        << QStringList{"long.example", "li",
+                       QString::fromUtf8(longRemark.left(3 * kCellCharacters)).append(kEllipsis)};
 }
 
 void AccountListTest::showsTextsAsStored()
 {
     QFETCH(StoredAccount, account);
-    QFETCH(QStringList, shown);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, cells);
     // Neighbours on both sides: each row's texts end where the next one's begin.
     const StoredAccount before{"前.example", "甲", "之前"};
     const StoredAccount after{"后.example", "乙", "之后"};
     QVERIFY(openWindow({before, account, after}));
     QCOMPARE(list()->AccountRowCount(), 3);
     QCOMPARE(RowTexts(list(), 0), Decoded(before));
-    QCOMPARE(RowTexts(list(), 1), shown);
+    QCOMPARE(RowTexts(list(), 1), stored);
     QCOMPARE(RowTexts(list(), 2), Decoded(after));
     for (int column = 0; column < 3; ++column) {
-        QCOMPARE(list()->model()->index(1, column).data().toString(), shown[column]);
+        QCOMPARE(list()->model()->index(1, column).data().toString(), cells[column]);
     }
     QCOMPARE(list()->AccountRowId(1), 2);
 }
@@ -232,6 +252,44 @@ void AccountListTest::changedRowsLeaveTheOthersAlone()
         QCOMPARE(list()->AccountRowId(row), expected[row].first);
         QCOMPARE(RowTexts(list(), row), expected[row].second);
     }
+}
+
+void AccountListTest::tipOfALongTextIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("remark");
+    QTest::addColumn<QString>("tip");
+
+    const QByteArray longLine = QByteArray("备注，").repeated(40000);
+    QTest::newRow("a line longer than a cell shows")
+        << longLine << QString::fromUtf8(longLine.left(3 * kTipCharacters)).append(kEllipsis);
+    QTest::newRow("a second line")
+        << QByteArray("第一行\r\n第二行") << QStringLiteral("第一行\n第二行");
+    QTest::newRow("more lines than a tip holds")
+        << QByteArray("行\n").repeated(kTipLines + 5)
+        << QStringLiteral("行\n").repeated(kTipLines).chopped(1).append(kEllipsis);
+}
+
+void AccountListTest::tipOfALongTextIsBounded()
+{
+    QFETCH(QByteArray, remark);
+    QFETCH(QString, tip);
+    QVERIFY(openWindow({{"site.example", "li", remark}}));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    // A column far wider than anything a cell is given to show: the cell is cut all the same,
+    // for it shows only the beginning of the text.
+    list()->horizontalHeader()->resizeSection(2, 100000);
+    const QRect cell = list()->visualRect(list()->model()->index(0, 2));
+    const QPoint where(cell.left() + 10, cell.center().y());
+
+    QToolTip::hideText();
+    QHelpEvent hover(QEvent::ToolTip, where, list()->viewport()->mapToGlobal(where));
+    QApplication::sendEvent(list()->viewport(), &hover);
+    QVERIFY(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    QCOMPARE(shown.toPlainText(), tip);
+    QToolTip::hideText();
 }
 
 void AccountListTest::hasTheKeyboardWhenTheWindowOpens()

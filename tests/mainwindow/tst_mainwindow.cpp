@@ -32,6 +32,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolTip>
 #include <QWebEnginePage>
@@ -920,6 +921,8 @@ void MainWindowTest::cutCellShowsItsWholeText_data()
         << 2 << QStringLiteral("这是一条相当长的备注信息，列里放不下") << true;
     QTest::newRow("remark whose second line the row hides")
         << 2 << QStringLiteral("第一行\n第二行") << true;
+    QTest::newRow("remark with markup, shown as typed")
+        << 2 << QStringLiteral("<b>粗体</b> &amp; <i>斜体</i>  两个空格") << true;
     QTest::newRow("empty remark") << 2 << QString() << false;
 }
 
@@ -941,7 +944,10 @@ void MainWindowTest::cutCellShowsItsWholeText()
     QApplication::sendEvent(accounts->viewport(), &hover);
     QCOMPARE(QToolTip::isVisible(), tip);
     if (tip) {
-        QCOMPARE(QToolTip::text(), text);
+        // What the tip shows, as its rich text lays it out.
+        QTextDocument shown;
+        shown.setHtml(QToolTip::text());
+        QCOMPARE(shown.toPlainText(), text);
     }
     QToolTip::hideText();
 }
