@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
@@ -235,9 +236,20 @@ void AddToolbarButton(QToolBar* toolbar, const ToolbarButton& button)
     action->setEnabled(button.enabled);
     action->setCheckable(button.checkable);
     action->setShortcuts(KeysOfItem(button.position));
+    // A Wayland desktop lets no program keep its window above the others: there the button
+    // would show checked and do nothing. Greyed, its tip says why.
+    const bool cannotStayOnTop =
+        button.position == kStayOnTopPosition &&
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    if (cannotStayOnTop) {
+        action->setEnabled(false);
+        action->setToolTip(QStringLiteral("Wayland 桌面不允许程序自行置顶"));
+    }
     if (QWidget* widget = toolbar->widgetForAction(action)) {
         widget->setObjectName(QString::fromLatin1(button.objectName) + QStringLiteral("Button"));
-        RouteEvents(widget, &OnToolbarButtonEvent);
+        if (!cannotStayOnTop) {
+            RouteEvents(widget, &OnToolbarButtonEvent);
+        }
     }
 }
 
