@@ -5,10 +5,9 @@
 
 #include "AccessibilityTree.h"
 #include "DataFileWriter.h"
-#include "SessionBus.h"
 #include "WaylandCompositor.h"
 #include "XServer.h"
-#include "XWindowRequests.h"
+#include "XWindowInfo.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,12 +169,16 @@ void WaylandTest::byDefaultThroughXCentredAndModal()
 
     // Centred on the screen, as asked.
     const QRect screen(QPoint(0, 0), m_desktop.outputSize());
-    const XWindowRequests mainAsked = ReadXWindowRequests(m_desktop.xDisplay(), mainId.toUInt());
+    const XWindowRequests mainAsked =
+        ReadXWindowRequests({m_desktop.xDisplay(), {}}, mainId.toUInt());
     QVERIFY(mainAsked.read);
     QVERIFY2(IsCentredOn(mainAsked.place, screen, 1), qPrintable(Describe(mainAsked.place)));
     QVERIFY2(IsCentredOn(main.place, screen, kFrameAllowance), qPrintable(Describe(main.place)));
 
-    // Ctrl+N: the add/modify window, over the main window and modal.
+    // Ctrl+N, once the main window has the keyboard: the add/modify window, over the main
+    // window and modal.
+    QTRY_COMPARE_WITH_TIMEOUT(m_desktop.xdotool({QStringLiteral("getwindowfocus")}), mainId,
+                              kWindowTimeoutMs);
     QVERIFY(m_desktop.pressKey(QStringLiteral("ctrl+n")));
     ShownWindow edit;
     QTRY_VERIFY_WITH_TIMEOUT(!(edit = m_desktop.findWindow(kEditCaption)).title.isEmpty(),
@@ -196,7 +199,8 @@ void WaylandTest::byDefaultThroughXCentredAndModal()
     // It belongs to the main window and asks to be centred on the screen, which is over the
     // main window. A desktop such as GNOME's or KDE's puts it there and keeps it above its
     // owner; weston places a dialog of X's where it likes.
-    const XWindowRequests editAsked = ReadXWindowRequests(m_desktop.xDisplay(), editId.toUInt());
+    const XWindowRequests editAsked =
+        ReadXWindowRequests({m_desktop.xDisplay(), {}}, editId.toUInt());
     QVERIFY(editAsked.read);
     QCOMPARE(editAsked.transientFor, mainId.toUInt());
     QVERIFY2(IsCentredOn(editAsked.place, screen, 1), qPrintable(Describe(editAsked.place)));
@@ -248,15 +252,9 @@ void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
     const QByteArray before = file.readAll();
     file.close();
 
-    // The screen reader's bus, where the test reads what the windows hold.
-    QProcessEnvironment session = m_desktop.environment();
-    session.remove(QStringLiteral("DISPLAY"));
-    SessionBus bus;
-    QVERIFY2(bus.start(session), qPrintable(bus.error()));
-
+    // On Wayland itself, and read through the accessibility bus as a screen reader reads it.
     QProcessEnvironment environment = m_desktop.environment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
     for (const char* name : {"AT_SPI_BUS_ADDRESS", "QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"}) {
         environment.remove(QString::fromLatin1(name));
@@ -280,7 +278,7 @@ void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
     QVERIFY(main.native);
     QCOMPARE(main.pid, memo.processId());
 
-    AccessibilityTree tree(bus.address());
+    AccessibilityTree tree(m_desktop.sessionBus());
     QVERIFY2(tree.isConnected(), qPrintable(tree.error()));
     AccessibleObject window;
     QTRY_VERIFY_WITH_TIMEOUT(!(window = tree.find(tree.application(memo.processId()),
@@ -299,7 +297,9 @@ void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
     QVERIFY(!add.isNull());
     QVERIFY(tree.hasState(add, AccessibleState::Enabled));
 
-    // Down in the list selects the account, and the detail page shows it with its links.
+    // Down in the list, once the window has the keyboard, selects the account, and the detail
+    // page shows it with its links.
+    QTRY_VERIFY_WITH_TIMEOUT(tree.hasState(window, AccessibleState::Active), kWindowTimeoutMs);
     QVERIFY(m_desktop.pressKey(QStringLiteral("Down")));
     const auto link = [&](const QString& name) {
         return tree.find(window, QStringLiteral("link"), name);

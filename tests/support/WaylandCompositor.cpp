@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kStartTimeoutMs = 30000;
+constexpr int kStartAttempts = 3;
 constexpr int kToolTimeoutMs = 10000;
 
 // Runs a tool to its end; its standard output, or nothing with `ok` false.
@@ -40,6 +41,7 @@ QByteArray RunTool(const QString& program, const QStringList& arguments,
 
 WaylandCompositor::~WaylandCompositor()
 {
+    // The session's bus goes after it.
     if (m_weston.state() != QProcess::NotRunning) {
         // weston ends XWayland and its own helper clients as it goes.
         m_weston.terminate();
@@ -68,29 +70,53 @@ bool WaylandCompositor::start(const XServer& host, QSize output)
     m_output = output;
     m_socket = QStringLiteral("wayland-memo");
 
+    // A desktop session has a bus of its own; the services that it starts on demand see no
+    // display of the test's.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), host.display());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_SOCKET"));
+    for (const char* name : {"WAYLAND_DISPLAY", "WAYLAND_SOCKET", "DISPLAY", "XAUTHORITY"}) {
+        environment.remove(QString::fromLatin1(name));
+    }
+    if (!m_bus.start(environment)) {
+        m_error = m_bus.error();
+        return false;
+    }
+    environment.insert(QStringLiteral("DISPLAY"), host.display());
     m_weston.setProcessEnvironment(environment);
     m_weston.setStandardOutputFile(QProcess::nullDevice());
     m_weston.setStandardErrorFile(QProcess::nullDevice());
-    // The software renderer, as there is no GPU; no weston.ini of the user's; the debug
-    // protocol, for its scene graph; and every request of every client in the log.
-    m_weston.start(QStringLiteral("weston"),
-                   {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
-                    QStringLiteral("--xwayland"), QStringLiteral("--socket=") + m_socket,
-                    QStringLiteral("--width=%1").arg(output.width()),
-                    QStringLiteral("--height=%1").arg(output.height()),
-                    QStringLiteral("--no-config"), QStringLiteral("--debug"),
-                    QStringLiteral("--logger-scopes=log,proto"),
-                    QStringLiteral("--log=") + m_runtime.filePath(QStringLiteral("weston.log"))});
-    if (!m_weston.waitForStarted()) {
-        m_error = QStringLiteral("weston did not start");
-        return false;
+    const QString logFile = m_runtime.filePath(QStringLiteral("weston.log"));
+    // Now and then a program cannot reach the private X server at all, and weston ends at once;
+    // that is the test's display failing, not weston, so such a start is made again.
+    for (int attempt = 1; attempt <= kStartAttempts; ++attempt) {
+        QFile::remove(logFile);
+        // The software renderer, as there is no GPU; no weston.ini of the user's; the debug
+        // protocol, for its scene graph; and every request of every client in the log.
+        m_weston.start(QStringLiteral("weston"),
+                       {QStringLiteral("--backend=x11-backend.so"), QStringLiteral("--use-pixman"),
+                        QStringLiteral("--xwayland"), QStringLiteral("--socket=") + m_socket,
+                        QStringLiteral("--width=%1").arg(output.width()),
+                        QStringLiteral("--height=%1").arg(output.height()),
+                        QStringLiteral("--no-config"), QStringLiteral("--debug"),
+                        QStringLiteral("--logger-scopes=log,proto"),
+                        QStringLiteral("--log=") + logFile});
+        if (!m_weston.waitForStarted()) {
+            m_error = QStringLiteral("weston did not start");
+            return false;
+        }
+        if (waitUntilReady()) {
+            return takeKeyboard();
+        }
+        if (m_weston.state() != QProcess::NotRunning) {
+            return false;
+        }
+        qWarning("weston ended at its start; starting it again");
     }
+    return false;
+}
 
+bool WaylandCompositor::waitUntilReady()
+{
     // Ready once its log names XWayland's display and the output's window, and its scene graph
     // shows the desktop's panel.
     static const QRegularExpression xDisplay(
@@ -124,6 +150,20 @@ bool WaylandCompositor::start(const XServer& host, QSize output)
     return false;
 }
 
+bool WaylandCompositor::takeKeyboard()
+{
+    // The first time its output's window gets the focus, weston gives its keyboard to the
+    // window it last had in mind, which may not be the one it has just activated; so the output
+    // gets the focus now, before any program's window is there, and keeps it.
+    bool focused = false;
+    m_host->xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), m_outputWindow},
+                    &focused);
+    if (!focused) {
+        m_error = QStringLiteral("weston's output window did not take the focus");
+    }
+    return focused;
+}
+
 QByteArray WaylandCompositor::log() const
 {
     QFile file(m_runtime.filePath(QStringLiteral("weston.log")));
@@ -143,6 +183,7 @@ QProcessEnvironment WaylandCompositor::environment() const
     QProcessEnvironment environment = clientEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_xDisplay);
     environment.insert(QStringLiteral("XDG_SESSION_TYPE"), QStringLiteral("wayland"));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     if (geteuid() == 0) {
         environment.insert(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1"));

@@ -2,6 +2,8 @@
 // server, with XWayland, and what it shows, what it was asked and what its clipboard holds.
 #pragma once
 
+#include "SessionBus.h"
+
 #include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -46,10 +48,12 @@ public:
     QSize outputSize() const { return m_output; }
     // The display of its XWayland, for X clients and xdotool.
     QString xDisplay() const { return m_xDisplay; }
+    // The session's own bus, which the session's programs are given.
+    QString sessionBus() const { return m_bus.address(); }
 
     // The environment of a program in this desktop session, as a Wayland desktop with XWayland
     // gives it: WAYLAND_DISPLAY, DISPLAY (XWayland's), XDG_SESSION_TYPE=wayland, the session's
-    // runtime folder, and no QT_QPA_PLATFORM, so that the program chooses. As root the web
+    // runtime folder and bus, and no QT_QPA_PLATFORM, so that the program chooses. As root the web
     // engine runs without its sandbox, which refuses to start for root.
     QProcessEnvironment environment() const;
 
@@ -74,11 +78,16 @@ public:
     QString xdotool(const QStringList& arguments, bool* ok = nullptr) const;
 
 private:
+    // Waits until the weston just started is ready; false when it ended or did not come up.
+    bool waitUntilReady();
+    // Gives the output's window on the private X server the keyboard.
+    bool takeKeyboard();
     QByteArray log() const;
     QProcessEnvironment clientEnvironment() const;
 
     const XServer* m_host = nullptr;
     QTemporaryDir m_runtime;
+    SessionBus m_bus;
     QProcess m_weston;
     QString m_socket;
     QString m_xDisplay;
