@@ -215,7 +215,7 @@ void WaylandTest::byDefaultThroughXCentredAndModal()
     QVERIFY(m_desktop.click(onMain));
     QVERIFY(m_desktop.pressKey(QStringLiteral("Escape")));
     const auto editClosed = [&] { return m_desktop.findWindow(kEditCaption).title.isEmpty(); };
-    // Either way the wait ends: it only gives the hand-over its time.
+    // The wait ends either way: it gives whichever window took the Esc its time to act on it.
     (void)QTest::qWaitFor([&] { return editClosed() || memo.state() != QProcess::Running; },
                           kHandOverMs);
     QCOMPARE(memo.state(), QProcess::Running);
