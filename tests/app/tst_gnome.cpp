@@ -171,6 +171,9 @@ void GnomeTest::throughXCentredModalAndOnTop()
     QVERIFY(memo.waitForFinished(30000));
     QCOMPARE(memo.exitStatus(), QProcess::NormalExit);
     QCOMPARE(memo.exitCode(), 0);
+    // Nothing was said about Qt's platform plugins.
+    const QByteArray said = memo.readAll();
+    QVERIFY2(!said.contains("qt.qpa") && !said.contains("platform plugin"), said.constData());
 }
 
 QTEST_GUILESS_MAIN(GnomeTest)

@@ -235,6 +235,9 @@ void WaylandTest::byDefaultThroughXCentredAndModal()
     QCOMPARE(memo.exitCode(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_desktop.findWindow(kMainCaption).title.isEmpty(), kWindowTimeoutMs);
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("AccountData.dat"))));
+    // Nothing was said about Qt's platform plugins.
+    const QByteArray said = memo.readAll();
+    QVERIFY2(!said.contains("qt.qpa") && !said.contains("platform plugin"), said.constData());
 }
 
 void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
