@@ -47,6 +47,7 @@ int RunProgram(int argc, char* argv[])
     // application object exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    ForgetChosenPlatforms();
     QApplication::setApplicationName(QStringLiteral("account-memo"));
     QApplication::setApplicationVersion(QStringLiteral(MEMO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("account-memo"));

@@ -12,6 +12,9 @@ const QString kPlatformVariable = QStringLiteral("QT_QPA_PLATFORM");
 const QString kEngineFlagsVariable = QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS");
 const QString kDisableSandboxVariable = QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX");
 
+// Whether PrepareStartup put its choice of platforms into the environment.
+bool platformsChosen = false;
+
 // Qt's own report of the web engine's set-up, a dozen lines at every start. A rule in
 // QT_LOGGING_RULES still overrides this one.
 constexpr char kQuietEngineRules[] = "qt.webenginecontext.info=false";
@@ -30,6 +33,27 @@ bool PlatformNeedsDisplay(const QString& platforms)
         }
     }
     return true;
+}
+
+// X first wherever there is an X display, the XWayland of a Wayland desktop included: there the
+// main window can be kept above the others, and the windows open centred and the add/modify
+// window modal over its owner, where a Wayland desktop decides all of these itself and lets no
+// program keep its window on top. Wayland when X cannot be reached, and where there is no X at
+// all. Qt's own default tries Wayland first, and warns before it goes on to X where its Wayland
+// plugin is not installed. A QT_QPA_PLATFORM of the user's always wins; Qt takes an empty one
+// for none.
+QByteArray ChoosePlatforms(const QProcessEnvironment& environment)
+{
+    if (!environment.value(kPlatformVariable).isEmpty()) {
+        return {};
+    }
+    if (!environment.value(QStringLiteral("DISPLAY")).isEmpty()) {
+        return QByteArrayLiteral("xcb;wayland");
+    }
+    if (!environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty()) {
+        return QByteArrayLiteral("wayland");
+    }
+    return {};
 }
 
 bool HasFlag(const QStringList& flags, const QString& flag)
@@ -54,6 +78,7 @@ StartupPlan PlanStartup(const QProcessEnvironment& environment, bool runningAsRo
         plan.refusal = QString::fromLatin1(kNoDisplayLine);
         return plan;
     }
+    plan.platforms = ChoosePlatforms(environment);
 
     const QString given = environment.value(kEngineFlagsVariable);
     const QStringList flags = given.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -97,6 +122,18 @@ bool PrepareStartup()
     for (const auto& [name, value] : plan.variables) {
         qputenv(name.constData(), value);
     }
+    if (!plan.platforms.isEmpty()) {
+        qputenv(kPlatformVariable.toLatin1().constData(), plan.platforms);
+        platformsChosen = true;
+    }
     QLoggingCategory::setFilterRules(QString::fromLatin1(kQuietEngineRules));
     return true;
+}
+
+void ForgetChosenPlatforms()
+{
+    if (platformsChosen) {
+        qunsetenv(kPlatformVariable.toLatin1().constData());
+        platformsChosen = false;
+    }
 }

@@ -1,5 +1,6 @@
 // Checks and settings made before the application object exists: a screen to show the windows
-// on, the web engine's sandbox when the program runs as root, and the engine's own logging.
+// on and the platform to show them through, the web engine's sandbox when the program runs as
+// root, and the engine's own logging.
 #pragma once
 
 #include <QByteArray>
@@ -19,6 +20,9 @@ struct StartupPlan
     QStringList notes;
     // Environment variables to set, with their new values.
     QList<std::pair<QByteArray, QByteArray>> variables;
+    // Qt's platform plugins to try in turn while the application object is made, when the user
+    // named none; empty to leave the choice to Qt.
+    QByteArray platforms;
 };
 
 inline constexpr char kNoDisplayLine[] =
@@ -31,6 +35,11 @@ inline constexpr char kNoSandboxLine[] =
 StartupPlan PlanStartup(const QProcessEnvironment& environment, bool runningAsRoot);
 
 // Plans for this process and carries the plan out: prints its lines on standard error, sets its
-// variables and quiets the web engine's informational logging. Returns false when the program
-// cannot start; the reason has been printed then.
+// variables and its platforms (as QT_QPA_PLATFORM) and quiets the web engine's informational
+// logging. Returns false when the program cannot start; the reason has been printed then.
 bool PrepareStartup();
+
+// Once the application object exists: takes the platforms that PrepareStartup chose out of the
+// environment again, so that the programs started from this one (the browser for a link) make
+// their own choice. A QT_QPA_PLATFORM of the user's stays.
+void ForgetChosenPlatforms();

@@ -1,8 +1,10 @@
 // What start-up decides from the environment before the application object exists: whether
-// there is a display, the web engine's sandbox for root, and the engine's logging.
+// there is a display, the platform to show the windows through, the web engine's sandbox for
+// root, and the engine's logging.
 
 #include "app/StartupChecks.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -29,6 +31,10 @@ class StartupChecksTest : public QObject
 private slots:
     void display_data();
     void display();
+    void platforms_data();
+    void platforms();
+    void chosenPlatformsLastOnlyWhileQtStarts_data();
+    void chosenPlatformsLastOnlyWhileQtStarts();
     void webEngineFlags_data();
     void webEngineFlags();
 };
@@ -67,8 +73,99 @@ void StartupChecksTest::display()
             // Nothing else is said or set when the program does not start.
             QVERIFY(plan.notes.isEmpty());
             QVERIFY(plan.variables.isEmpty());
+            QVERIFY(plan.platforms.isEmpty());
         }
     }
+}
+
+void StartupChecksTest::platforms_data()
+{
+    QTest::addColumn<QStringList>("environment");
+    QTest::addColumn<QByteArray>("platforms"); // empty: Qt's own choice
+
+    const QByteArray xFirst = "xcb;wayland";
+    QTest::newRow("X session: X, else Wayland") << QStringList{"DISPLAY=:0"} << xFirst;
+    QTest::newRow("Wayland desktop with XWayland: X, else Wayland")
+        << QStringList{"DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}
+        << xFirst;
+    QTest::newRow("Wayland without X: Wayland")
+        << QStringList{"WAYLAND_DISPLAY=wayland-0", "XDG_SESSION_TYPE=wayland"}
+        << QByteArray("wayland");
+    QTest::newRow("empty QT_QPA_PLATFORM names none")
+        << QStringList{"QT_QPA_PLATFORM=", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"} << xFirst;
+    QTest::newRow("user's wayland wins")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"}
+        << QByteArray();
+    QTest::newRow("user's xcb wins")
+        << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"}
+        << QByteArray();
+    QTest::newRow("user's list wins")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "DISPLAY=:0", "WAYLAND_DISPLAY=wayland-0"}
+        << QByteArray();
+    QTest::newRow("user's offscreen wins, displays or not")
+        << QStringList{"QT_QPA_PLATFORM=offscreen", "DISPLAY=:0"} << QByteArray();
+}
+
+void StartupChecksTest::platforms()
+{
+    QFETCH(QStringList, environment);
+    QFETCH(QByteArray, platforms);
+
+    for (const bool root : {false, true}) {
+        const StartupPlan plan = PlanStartup(EnvironmentOf(environment), root);
+        QVERIFY(plan.refusal.isEmpty());
+        QCOMPARE(plan.platforms, platforms);
+        // The choice is Qt's alone to read: it is no variable for later.
+        for (const auto& [name, value] : plan.variables) {
+            QVERIFY(name != "QT_QPA_PLATFORM");
+        }
+    }
+}
+
+void StartupChecksTest::chosenPlatformsLastOnlyWhileQtStarts_data()
+{
+    QTest::addColumn<QByteArray>("given"); // QT_QPA_PLATFORM of the user's, empty for unset
+    QTest::addColumn<QByteArray>("whileQtStarts");
+
+    QTest::newRow("chosen, then taken back") << QByteArray() << QByteArray("xcb;wayland");
+    QTest::newRow("the user's, kept") << QByteArray("wayland") << QByteArray("wayland");
+}
+
+// What PrepareStartup puts into this process's own environment, and what ForgetChosenPlatforms
+// leaves there for the programs that this one starts.
+void StartupChecksTest::chosenPlatformsLastOnlyWhileQtStarts()
+{
+    QFETCH(QByteArray, given);
+    QFETCH(QByteArray, whileQtStarts);
+
+    const char* const names[] = {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY",
+                                 "QTWEBENGINE_CHROMIUM_FLAGS"};
+    QList<std::pair<const char*, QByteArray>> saved;
+    for (const char* name : names) {
+        if (qEnvironmentVariableIsSet(name)) {
+            saved.append({name, qgetenv(name)});
+        }
+    }
+    const auto restore = qScopeGuard([&] {
+        for (const char* name : names) {
+            qunsetenv(name);
+        }
+        for (const auto& [name, value] : saved) {
+            qputenv(name, value);
+        }
+    });
+    qunsetenv("QT_QPA_PLATFORM");
+    if (!given.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", given);
+    }
+    qputenv("DISPLAY", ":0");
+    qputenv("WAYLAND_DISPLAY", "wayland-0");
+
+    QVERIFY(PrepareStartup());
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), whileQtStarts);
+    ForgetChosenPlatforms();
+    QCOMPARE(qEnvironmentVariableIsSet("QT_QPA_PLATFORM"), !given.isEmpty());
+    QCOMPARE(qgetenv("QT_QPA_PLATFORM"), given);
 }
 
 void StartupChecksTest::webEngineFlags_data()

@@ -97,6 +97,27 @@ QStringList ProgramFolderFiles()
     return files;
 }
 
+QStringList RegisteredFiles()
+{
+    return {
+        QStringLiteral("applications/account-memo.desktop"),
+        QStringLiteral("icons/hicolor/32x32/apps/account-memo.png"),
+        QStringLiteral("icons/hicolor/64x64/apps/account-memo.png"),
+        QStringLiteral("icons/hicolor/scalable/apps/account-memo.svg"),
+        QStringLiteral("metainfo/" MEMO_APP_ID ".metainfo.xml"),
+    };
+}
+
+QStringList RegisteredInHome()
+{
+    QStringList files;
+    for (const QString& file : RegisteredFiles()) {
+        files << QStringLiteral(".local/share/") + file;
+    }
+    files.sort();
+    return files;
+}
+
 QStringList FilesUnder(const QString& folder)
 {
     QStringList files;
@@ -108,6 +129,35 @@ QStringList FilesUnder(const QString& folder)
     }
     files.sort();
     return files;
+}
+
+QStringList RegistrationFolders()
+{
+    return {QStringLiteral(".local/share/applications"), QStringLiteral(".local/share/icons"),
+            QStringLiteral(".local/share/metainfo")};
+}
+
+QStringList FilesUnder(const QString& home, const QStringList& folders)
+{
+    QStringList files;
+    for (const QString& folder : folders) {
+        for (const QString& file : FilesUnder(home + QLatin1Char('/') + folder)) {
+            files << folder + QLatin1Char('/') + file;
+        }
+    }
+    files.sort();
+    return files;
+}
+
+QStringList Without(const QStringList& from, const QStringList& without)
+{
+    QStringList left;
+    for (const QString& entry : from) {
+        if (!without.contains(entry)) {
+            left << entry;
+        }
+    }
+    return left;
 }
 
 QStringList StoredSites(const QString& dataFile)

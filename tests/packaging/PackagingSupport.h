@@ -35,8 +35,26 @@ QProcessEnvironment UserEnvironment(const QProcessEnvironment& base, const QStri
 // and sorted: the program, its guide, icons, desktop entry, metainfo, README and scripts.
 QStringList ProgramFolderFiles();
 
+// What a registration puts into the user's data folder (~/.local/share), relative to it.
+QStringList RegisteredFiles();
+// The same, relative to the home, sorted.
+QStringList RegisteredInHome();
+
 // Every file (and symbolic link) under `folder`, as paths relative to it, sorted.
 QStringList FilesUnder(const QString& folder);
+
+// The folders of a home, relative to it, where registering the program with the desktop puts
+// files: the menu entries, the icons and the software-centre data.
+QStringList RegistrationFolders();
+
+// Every file under the given folders of `home`, as paths relative to the home, sorted.
+QStringList FilesUnder(const QString& home, const QStringList& folders);
+
+// The entries of `from` that `without` lacks, in the order of `from`. What a command removed
+// from a home is the files before it without those after it; what it added, the reverse. The
+// rest of a home is not the program's to keep clean: a desktop's own services (its session
+// bus's launcher, its settings store) write there when the program is started from the menu.
+QStringList Without(const QStringList& from, const QStringList& without);
 
 // The sites of the accounts in a data file, in ID order, read as another program would; an
 // error comes back as the only entry.

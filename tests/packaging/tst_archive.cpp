@@ -115,13 +115,22 @@ void ArchiveTest::unpackedProgramRegistersStartsAndSavesInItsFolder()
     const QString dataFile = folder + QStringLiteral("/bin/AccountData.dat");
     QCOMPARE(StoredSites(dataFile), QStringList{QStringLiteral("archive.example")});
 
-    // Its uninstall script takes the registration and the program away, and keeps the accounts.
+    // Its uninstall script takes the registration and the program away, nothing else, and
+    // keeps the accounts.
+    const QString unpacked = QStringLiteral("下载/") + kPackageName;
+    QStringList installed = RegisteredInHome();
+    for (const QString& file : ProgramFolderFiles()) {
+        installed << unpacked + QLatin1Char('/') + file;
+    }
+    installed.sort();
+    const QStringList beforeUninstall = FilesUnder(home);
     const CommandResult uninstall =
         RunCommand(QStringLiteral("bash"), {folder + QStringLiteral("/uninstall.sh")}, environment);
     QVERIFY2(uninstall.succeeded(), qPrintable(uninstall.describe()));
     QVERIFY2(uninstall.output.contains(dataFile), qPrintable(uninstall.output));
-    QCOMPARE(FilesUnder(home),
-             QStringList{QStringLiteral("下载/%1/bin/AccountData.dat").arg(kPackageName)});
+    QCOMPARE(Without(beforeUninstall, FilesUnder(home)), installed);
+    QCOMPARE(FilesUnder(home, QStringList{unpacked} + RegistrationFolders()),
+             QStringList{unpacked + QStringLiteral("/bin/AccountData.dat")});
 }
 
 QTEST_GUILESS_MAIN(ArchiveTest)

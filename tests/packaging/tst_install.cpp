@@ -18,18 +18,6 @@ namespace {
 
 const QString kAppId = QStringLiteral(MEMO_APP_ID);
 
-// What a registration puts into the user's data folder (~/.local/share).
-QStringList RegisteredFiles()
-{
-    return {
-        QStringLiteral("applications/account-memo.desktop"),
-        QStringLiteral("icons/hicolor/32x32/apps/account-memo.png"),
-        QStringLiteral("icons/hicolor/64x64/apps/account-memo.png"),
-        QStringLiteral("icons/hicolor/scalable/apps/account-memo.svg"),
-        QStringLiteral("metainfo/%1.metainfo.xml").arg(kAppId),
-    };
-}
-
 // What install.sh puts into a fresh home, and nothing else.
 QStringList InstalledFiles()
 {
@@ -37,9 +25,7 @@ QStringList InstalledFiles()
     for (const QString& file : ProgramFolderFiles()) {
         files << QStringLiteral(".local/opt/account-memo/") + file;
     }
-    for (const QString& file : RegisteredFiles()) {
-        files << QStringLiteral(".local/share/") + file;
-    }
+    files << RegisteredInHome();
     files.sort();
     return files;
 }
@@ -188,11 +174,16 @@ void InstallTest::installRegistersAndUninstallLeavesOnlyTheAccounts()
     }
     QCOMPARE(StoredSites(dataFile), QStringList{QStringLiteral("install.example")});
 
+    // It takes away what the install put and nothing else: of the program's files only the
+    // accounts are left.
+    const QStringList beforeUninstall = FilesUnder(user.home);
     const CommandResult uninstall = RunCommand(
         QStringLiteral("bash"), {user.scripts + QStringLiteral("/uninstall.sh")}, user.environment);
     QVERIFY2(uninstall.succeeded(), qPrintable(uninstall.describe()));
     QVERIFY2(uninstall.output.contains(dataFile), qPrintable(uninstall.output));
-    QCOMPARE(FilesUnder(user.home),
+    QCOMPARE(Without(beforeUninstall, FilesUnder(user.home)), InstalledFiles());
+    QCOMPARE(FilesUnder(user.home, QStringList{QStringLiteral(".local/opt/account-memo")} +
+                                       RegistrationFolders()),
              QStringList{QStringLiteral(".local/opt/account-memo/bin/AccountData.dat")});
     QCOMPARE(StoredSites(dataFile), QStringList{QStringLiteral("install.example")});
 }
@@ -249,11 +240,14 @@ void InstallTest::menuEntryStartsTheProgramInAnyFolder()
     QVERIFY(record.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(record.readAll()), program);
 
-    // The uninstaller recognises the entry as this copy's, however it is escaped.
+    // The uninstaller recognises the entry as this copy's, however it is escaped: it takes the
+    // whole registration away, and nothing else.
+    const QStringList beforeUninstall = FilesUnder(user.home);
     const CommandResult uninstall =
         RunCommand(QStringLiteral("bash"), {folder + QStringLiteral("/uninstall.sh")}, environment);
     QVERIFY2(uninstall.succeeded(), qPrintable(uninstall.describe()));
-    QCOMPARE(FilesUnder(user.home), QStringList());
+    QCOMPARE(Without(beforeUninstall, FilesUnder(user.home)), RegisteredInHome());
+    QCOMPARE(FilesUnder(user.home, RegistrationFolders()), QStringList());
     QVERIFY2(!QFile::exists(folder), qPrintable(FilesUnder(folder).join(QLatin1Char(' '))));
 }
 
