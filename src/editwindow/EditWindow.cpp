@@ -161,7 +161,7 @@ EditWindow::EditWindow(qint64 accountId, QWidget* owner)
 {
     setObjectName(QStringLiteral("EditWindow"));
     setWindowTitle(QStringLiteral("添加/修改"));
-    setFixedSize(kClientWidth, kClientHeight);
+    FixWindowSize(this, QSize(kClientWidth, kClientHeight));
     setModal(true);
     // A larger desktop font would cut its lines off in the fields, which keep their designed
     // sizes; the desktop's face is kept.

@@ -93,7 +93,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent, kWindowFlags)
     setWindowTitle(QStringLiteral("栗墨帐号备忘录"));
     setWindowIcon(ProgramIcon());
     setContextMenuPolicy(Qt::NoContextMenu);
-    setFixedSize(kClientWidth, kClientHeight);
+    FixWindowSize(this, QSize(kClientWidth, kClientHeight));
     CentreOnScreen(this);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &QWidget::close);

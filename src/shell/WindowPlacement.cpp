@@ -1,4 +1,4 @@
-// Where the program's windows open: centred on the screen as the user sees them.
+// Where the program's windows open and how large they are: centred on the screen, at a fixed size.
 #include "shell/WindowPlacement.h"
 
 #include "shell/EventRoute.h"
@@ -74,4 +74,14 @@ void CentreOnScreen(QWidget* window)
     MoveFrameToCentre(window, LastFrame);
     window->setProperty(kGuessedFrame, QVariant::fromValue(LastFrame));
     RouteEvents(window, &OnFramedWindowEvent);
+}
+
+void FixWindowSize(QWidget* window, QSize size)
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        window->setMinimumSize(size);
+        window->resize(size);
+    } else {
+        window->setFixedSize(size);
+    }
 }

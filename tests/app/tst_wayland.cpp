@@ -341,6 +341,19 @@ void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
     // The keyboard goes back to the main window, as weston gives it to the next window.
     QTRY_VERIFY_WITH_TIMEOUT(tree.hasState(window, AccessibleState::Active), kWindowTimeoutMs);
 
+    // Here Qt draws the title bar itself, with a maximise box, and the compositor may maximise
+    // any window (weston's Super+Shift+M does what that box does). A client that then keeps a
+    // size of its own breaks the protocol and is cut off: the program takes the size it is
+    // given and goes on, its list and its keys working.
+    const QRect designed = m_desktop.findWindow(kMainCaption).place;
+    QVERIFY(m_desktop.pressKey(QStringLiteral("super+shift+m")));
+    QTRY_VERIFY_WITH_TIMEOUT(m_desktop.findWindow(kMainCaption).place.width() > designed.width(),
+                             kWindowTimeoutMs);
+    QTest::qWait(500);
+    QCOMPARE(memo.state(), QProcess::Running);
+    QVERIFY(m_desktop.pressKey(QStringLiteral("Up")));
+    QTRY_VERIFY_WITH_TIMEOUT(tree.hasState(window, AccessibleState::Active), kWindowTimeoutMs);
+
     // Esc in the main window ends the program; nothing was saved.
     QVERIFY(m_desktop.pressKey(QStringLiteral("Escape")));
     QVERIFY(memo.waitForFinished(30000));
