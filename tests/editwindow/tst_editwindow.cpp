@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -188,6 +189,7 @@ private slots:
     void vanishedAccountIsNotAppended();
     void diskErrorAfterTheCommitStillSaves_data();
     void diskErrorAfterTheCommitStillSaves();
+    void fullDiskWhileTheFileIsMadeSaysSo();
 
     void screenReaderPressReturnsAtOnce();
     void commandKeys_data();
@@ -980,6 +982,29 @@ void EditWindowTest::diskErrorAfterTheCommitStillSaves()
     QCOMPARE(list()->AccountRowCount(), stored.size());
     QCOMPARE(list()->AccountRowText(stored.size() - 1, 0), QStringLiteral("new.example"));
     QCOMPARE(countText(), QStringLiteral("当前共有 %1 条数据").arg(stored.size()));
+}
+
+// The first save makes the data file, and the disk is full: the user reads why, the window keeps
+// what was typed, and no part of a data file is left.
+void EditWindowTest::fullDiskWhileTheFileIsMadeSaysSo()
+{
+    QVERIFY(openMainWindow());
+    BoxSeen box;
+    QVERIFY(inEditWindow(kAddPosition, [&](QDialog* window) {
+        TypeRequired(window, "first.example");
+        // The blank database goes to a temporary file first, whose sync fails.
+        ArmFault(m_dir->path(), {FaultPoint::SyncFile, QStringLiteral(".AccountData.dat"), ENOSPC,
+                                 0, /*nameIsStart=*/true});
+        AnswerNextBox(&box);
+        QTest::mouseClick(Child<QPushButton>(window, "SaveButton"), Qt::LeftButton);
+        DisarmFault();
+        QVERIFY(window->isVisible());
+        QCOMPARE(TextOf(window, "WebSiteBox"), QStringLiteral("first.example"));
+    }));
+    QCOMPARE(box.text, QStringLiteral("磁盘空间不足，保存失败"));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    QCOMPARE(list()->AccountRowCount(), 0);
 }
 
 void EditWindowTest::screenReaderPressReturnsAtOnce()
