@@ -9,6 +9,14 @@ namespace {
 // The program never writes a file that it could not read whole, and says so.
 const QString kLeftAlone = QStringLiteral("程序不会改动这个文件。");
 
+// The data file's UserAccount is not the table the program reads (a view, a missing column),
+// whether the open found it so or the read.
+QString NotOursMessage(const QString& file)
+{
+    return QStringLiteral("数据文件 %1 中的帐号表缺少本程序所需的内容，帐号未能读出。").arg(file) +
+           kLeftAlone;
+}
+
 } // namespace
 
 QString StoreFailureMessage(StoreFailure failure, const QString& failed)
@@ -64,9 +72,7 @@ QString ListReadMessage(OpenOutcome opened, ReadOutcome read)
     case OpenOutcome::Foreign:
         return QString();
     case OpenOutcome::NotOurs:
-        return QStringLiteral("数据文件 %1 中的帐号表缺少本程序所需的内容，帐号未能读出。")
-                   .arg(file) +
-               kLeftAlone;
+        return NotOursMessage(file);
     case OpenOutcome::Unreadable:
         return QStringLiteral("数据文件 %1 已损坏或不完整，帐号未能读出。").arg(file) + kLeftAlone;
     case OpenOutcome::Busy:
@@ -83,9 +89,7 @@ QString ListReadMessage(OpenOutcome opened, ReadOutcome read)
     case ReadOutcome::NotOpen:
         return QString();
     case ReadOutcome::NotOurs:
-        return QStringLiteral("数据文件 %1 中的帐号表缺少本程序所需的内容，帐号未能读出。")
-                   .arg(file) +
-               kLeftAlone;
+        return NotOursMessage(file);
     case ReadOutcome::Busy:
         return QStringLiteral("数据文件 %1 正被其他程序使用，列表中的帐号可能不全。").arg(file);
     case ReadOutcome::Unreadable:

@@ -28,11 +28,6 @@ QFrame* CreateDetailFrame(QWidget* window)
     return frame;
 }
 
-QRect NonNegative(const QRect& rect)
-{
-    return QRect(rect.topLeft(), QSize(qMax(0, rect.width()), qMax(0, rect.height())));
-}
-
 } // namespace
 
 DetailPane::DetailPane(QWidget* window) : QObject(window), m_window(window)
@@ -72,10 +67,8 @@ void DetailPane::showAccount(const AccountRecord& record)
 
 void DetailPane::setGeometry(const QRect& rect)
 {
-    // A minimised window can give negative sizes; the next restore lays out again.
-    const QRect place = NonNegative(rect);
-    m_frame->setGeometry(place);
+    m_frame->setGeometry(rect);
     if (m_view != nullptr) {
-        m_view->setGeometry(place);
+        m_view->setGeometry(rect);
     }
 }

@@ -3,10 +3,10 @@
 
 #include "mainwindow/ToolbarFlow.h"
 #include "shell/DeferredCall.h"
+#include "shell/WindowPlacement.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLayout>
@@ -58,12 +58,6 @@ constexpr ItemKeys kItemKeys[] = {
     {kModifyPosition, {Qt::Key_F2, Qt::CTRL | Qt::Key_E}},
     {kStayOnTopPosition, {Qt::CTRL | Qt::Key_T}},
 };
-
-// A Wayland compositor decides alone which window is on top: no client can ask for it.
-bool WindowSystemKeepsNoWindowOnTop()
-{
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
 
 QList<QKeySequence> KeysOfItem(int position)
 {
@@ -148,7 +142,8 @@ void MainToolbar::addItems()
             if (auto* widget = qobject_cast<QAbstractButton*>(widgetForAction(action))) {
                 connect(widget, &QAbstractButton::toggled, action, &QAction::setChecked);
             }
-            if (WindowSystemKeepsNoWindowOnTop()) {
+            // A Wayland compositor decides alone which window is on top: no client can ask.
+            if (WindowSystemIsWayland()) {
                 action->setEnabled(false);
                 action->setToolTip(QStringLiteral("Wayland 桌面不允许程序自行置顶"));
             }

@@ -262,7 +262,7 @@ void MainWindow::LayoutMainWindow()
 
     // A minimised window can give negative sizes; the next restore lays out again.
     m_accountList->setGeometry(NonNegative(places.accountList));
-    m_detailPane->setGeometry(places.detailView);
+    m_detailPane->setGeometry(NonNegative(places.detailView));
     m_statusBar->placeParts(places);
 }
 

@@ -76,9 +76,14 @@ void CentreOnScreen(QWidget* window)
     RouteEvents(window, &OnFramedWindowEvent);
 }
 
+bool WindowSystemIsWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void FixWindowSize(QWidget* window, QSize size)
 {
-    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    if (WindowSystemIsWayland()) {
         window->setMinimumSize(size);
         window->resize(size);
     } else {

@@ -10,6 +10,10 @@ class QWidget;
 // and once the real frame is known the window is centred again, once.
 void CentreOnScreen(QWidget* window);
 
+// True where the program's windows are Wayland clients: there the compositor alone decides
+// where windows go, which one is on top, and whether one is maximised.
+bool WindowSystemIsWayland();
+
 // Gives the top-level `window` the size `size`, which the user cannot change. On Wayland a
 // compositor may maximise any window all the same (Qt draws the title bar there itself, with a
 // maximise box whatever the window asks for), and a client that then keeps another size breaks
