@@ -220,23 +220,8 @@ void EndToEndTest::newUserAddsModifiesAndDeletesAccounts()
     };
 
     QProcess memo;
-    const auto stopLeftOver = qScopeGuard([&] {
-        if (QTest::currentTestFailed()) {
-            // What the screen showed and what the program said are the best clues to what
-            // went wrong.
-            const QString shot = QDir::temp().filePath(QStringLiteral("app_endtoend.png"));
-            if (m_x.saveScreenshot(shot)) {
-                qWarning("The screen at the failure is in %s", qPrintable(shot));
-            }
-        }
-        if (memo.state() != QProcess::NotRunning) {
-            memo.kill();
-            memo.waitForFinished(10000);
-        }
-        if (QTest::currentTestFailed()) {
-            qWarning("The program's last output:\n%s", memo.readAll().right(2000).constData());
-        }
-    });
+    const auto stopLeftOver =
+        qScopeGuard([&] { m_x.stopAfterTest(memo, QStringLiteral("app_endtoend")); });
 
     STEP(startProgram(memo));
     QVERIFY2(!QFile::exists(m_dataFile), "the data file exists before anything was saved");

@@ -104,21 +104,7 @@ void GnomeTest::throughXCentredModalAndOnTop()
     QVERIFY(QFile::copy(QStringLiteral(MEMO_EXECUTABLE), program));
 
     QProcess memo;
-    const auto cleanUp = qScopeGuard([&] {
-        if (QTest::currentTestFailed()) {
-            const QString shot = QDir::temp().filePath(QStringLiteral("app_gnome.png"));
-            if (m_x.saveScreenshot(shot)) {
-                qWarning("The screen at the failure is in %s", qPrintable(shot));
-            }
-        }
-        if (memo.state() != QProcess::NotRunning) {
-            memo.kill();
-            memo.waitForFinished(10000);
-        }
-        if (QTest::currentTestFailed()) {
-            qWarning("The program's last output:\n%s", memo.readAll().right(2000).constData());
-        }
-    });
+    const auto cleanUp = qScopeGuard([&] { m_x.stopAfterTest(memo, QStringLiteral("app_gnome")); });
     memo.setProcessEnvironment(m_desktop.environment());
     memo.setProcessChannelMode(QProcess::MergedChannels);
     memo.setWorkingDirectory(QDir::rootPath());

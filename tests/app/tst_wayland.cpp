@@ -84,7 +84,6 @@ private:
     // Waits for the program's main window on the desktop.
     ShownWindow waitForMainWindow(QProcess& memo);
     // What the screen showed and what the program said, when a test has failed.
-    void reportFailure(QProcess& memo, const QString& name);
 
     XServer m_x;
     WaylandCompositor m_desktop;
@@ -119,22 +118,6 @@ ShownWindow WaylandTest::waitForMainWindow(QProcess& memo)
     return main;
 }
 
-void WaylandTest::reportFailure(QProcess& memo, const QString& name)
-{
-    if (!QTest::currentTestFailed()) {
-        return;
-    }
-    const QString shot = QDir::temp().filePath(name + QStringLiteral(".png"));
-    if (m_x.saveScreenshot(shot)) {
-        qWarning("The screen at the failure is in %s", qPrintable(shot));
-    }
-    if (memo.state() != QProcess::NotRunning) {
-        memo.kill();
-        memo.waitForFinished(10000);
-    }
-    qWarning("The program's last output:\n%s", memo.readAll().right(2000).constData());
-}
-
 void WaylandTest::byDefaultThroughXCentredAndModal()
 {
     QTemporaryDir dir;
@@ -143,13 +126,8 @@ void WaylandTest::byDefaultThroughXCentredAndModal()
     QVERIFY(!program.isEmpty());
 
     QProcess memo;
-    const auto cleanUp = qScopeGuard([&] {
-        reportFailure(memo, QStringLiteral("app_wayland_default"));
-        if (memo.state() != QProcess::NotRunning) {
-            memo.kill();
-            memo.waitForFinished(10000);
-        }
-    });
+    const auto cleanUp =
+        qScopeGuard([&] { m_x.stopAfterTest(memo, QStringLiteral("app_wayland_default")); });
     memo.setProcessEnvironment(m_desktop.environment());
     memo.setProcessChannelMode(QProcess::MergedChannels);
     memo.setWorkingDirectory(QDir::rootPath());
@@ -263,13 +241,8 @@ void WaylandTest::forcedOntoWaylandWorksButDoesNotStayOnTop()
         environment.remove(QString::fromLatin1(name));
     }
     QProcess memo;
-    const auto cleanUp = qScopeGuard([&] {
-        reportFailure(memo, QStringLiteral("app_wayland_native"));
-        if (memo.state() != QProcess::NotRunning) {
-            memo.kill();
-            memo.waitForFinished(10000);
-        }
-    });
+    const auto cleanUp =
+        qScopeGuard([&] { m_x.stopAfterTest(memo, QStringLiteral("app_wayland_native")); });
     memo.setProcessEnvironment(environment);
     memo.setProcessChannelMode(QProcess::MergedChannels);
     memo.setWorkingDirectory(QDir::rootPath());

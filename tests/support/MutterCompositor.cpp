@@ -161,16 +161,5 @@ bool MutterCompositor::pressKey(const QString& key) const
 
 QString MutterCompositor::xdotool(const QStringList& arguments, bool* ok) const
 {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_xDisplay);
-    environment.insert(QStringLiteral("XAUTHORITY"), m_authority);
-    tool.setProcessEnvironment(environment);
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral("xdotool"), arguments);
-    const bool finished = tool.waitForFinished(10000);
-    if (ok != nullptr) {
-        *ok = finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+    return RunXdotool(m_xDisplay, m_authority, arguments, ok);
 }

@@ -304,8 +304,5 @@ QString WaylandCompositor::clipboardText(bool* ok) const
 
 QString WaylandCompositor::xdotool(const QStringList& arguments, bool* ok) const
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), m_xDisplay);
-    return QString::fromUtf8(RunTool(QStringLiteral("xdotool"), arguments, environment, ok))
-        .trimmed();
+    return RunXdotool(m_xDisplay, QString(), arguments, ok);
 }

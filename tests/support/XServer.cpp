@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <unistd.h>
 
@@ -167,18 +168,50 @@ StartedProgram XServer::startProgram(QProcess& process, const QString& program,
     return started;
 }
 
-QString XServer::xdotool(const QStringList& arguments, bool* ok) const
+QString RunXdotool(const QString& display, const QString& authority, const QStringList& arguments,
+                   bool* ok)
 {
     QProcess tool;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
-    tool.setProcessEnvironment(env);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    if (!authority.isEmpty()) {
+        environment.insert(QStringLiteral("XAUTHORITY"), authority);
+    }
+    tool.setProcessEnvironment(environment);
+    tool.setStandardErrorFile(QProcess::nullDevice());
     tool.start(QStringLiteral("xdotool"), arguments);
     const bool finished = tool.waitForFinished(10000);
+    if (!finished) {
+        tool.kill();
+        tool.waitForFinished(10000);
+    }
     if (ok != nullptr) {
         *ok = finished && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
     }
     return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+QString XServer::xdotool(const QStringList& arguments, bool* ok) const
+{
+    return RunXdotool(m_display, QString(), arguments, ok);
+}
+
+void XServer::stopAfterTest(QProcess& program, const QString& name) const
+{
+    const bool failed = QTest::currentTestFailed();
+    if (failed) {
+        const QString shot = QDir::temp().filePath(name + QStringLiteral(".png"));
+        if (saveScreenshot(shot)) {
+            qWarning("The screen at the failure is in %s", qPrintable(shot));
+        }
+    }
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(10000);
+    }
+    if (failed) {
+        qWarning("The program's last output:\n%s", program.readAll().right(2000).constData());
+    }
 }
 
 QString XServer::findWindow(qint64 pid) const

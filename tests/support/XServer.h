@@ -17,6 +17,12 @@ struct StartedProgram
 
 // A private virtual X server (Xvfb) for tests that start the real program and drive it from
 // outside with xdotool, as a user's desktop would; with a window manager when asked.
+// Runs xdotool on the X server `display`, which asks for the authority file `authority` when
+// that is not empty; returns its standard output, trimmed. `ok` is false when it failed or did
+// not end in time.
+QString RunXdotool(const QString& display, const QString& authority, const QStringList& arguments,
+                   bool* ok = nullptr);
+
 class XServer
 {
 public:
@@ -71,6 +77,11 @@ public:
 
     // Runs xdotool on this server; returns its standard output, trimmed.
     QString xdotool(const QStringList& arguments, bool* ok = nullptr) const;
+
+    // For a test's cleanup: when the test failed, keeps a picture of the screen in the temporary
+    // folder as `name`.png and shows the program's last output, the best clues to what went
+    // wrong; in any case stops the program if it still runs.
+    void stopAfterTest(QProcess& program, const QString& name) const;
 
 private:
     QProcess m_server;
