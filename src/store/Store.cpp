@@ -324,24 +324,6 @@ StoreResult DeleteAccount(qint64 id)
     return RunWrite(DbConnection.get(), statement.get(), WriteKind::Delete);
 }
 
-int ColumnSizeLimit(const QString& column)
-{
-    static const struct
-    {
-        const char16_t* name;
-        int limit;
-    } kSizes[] = {
-        {u"WebSite", 255},  {u"LoginURL", 255},  {u"UserName", 50}, {u"UserPasswd", 50},
-        {u"UserMail", 255}, {u"UserMobile", 50}, {u"Icon", 255},
-    };
-    for (const auto& size : kSizes) {
-        if (column == QStringView(size.name)) {
-            return size.limit;
-        }
-    }
-    return 0;
-}
-
 void SetStoreBusyTimeout(int milliseconds)
 {
     BusyTimeoutMs = milliseconds;

@@ -135,7 +135,25 @@ StoreResult DeleteAccount(qint64 id);
 
 // A column's size in characters, 0 for the unbounded ones (Protection, Remark). A character is
 // a Unicode code point: one outside the BMP (an emoji, a rare CJK ideograph) counts as one.
-int ColumnSizeLimit(const QString& column);
+// Defined here, with the table's other facts, so that the file that reads the engine's
+// refusals needs nothing of the store's operations.
+inline int ColumnSizeLimit(const QString& column)
+{
+    static const struct
+    {
+        const char16_t* name;
+        int limit;
+    } kSizes[] = {
+        {u"WebSite", 255},  {u"LoginURL", 255},  {u"UserName", 50}, {u"UserPasswd", 50},
+        {u"UserMail", 255}, {u"UserMobile", 50}, {u"Icon", 255},
+    };
+    for (const auto& size : kSizes) {
+        if (column == QStringView(size.name)) {
+            return size.limit;
+        }
+    }
+    return 0;
+}
 
 // How long a statement waits for another program that holds the data file locked before it
 // gives up with StoreFailure::Busy. Takes effect at the next OpenStore. Tests shorten it.
