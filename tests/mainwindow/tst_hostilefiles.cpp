@@ -62,9 +62,6 @@ private slots:
     void fileCutShortIsSaidAndNeverWritten();
 
 private:
-    // Makes the data file: the program's own blank file with `sql` run on it, or a new SQLite
-    // file of `sql` alone.
-    bool makeFile(bool fromBlank, const QByteArray& sql);
     // Opens the window, answering the message it shows at start, if any.
     bool openAndAnswer(BoxSeen* atStart);
     QStringList listed() const;
@@ -72,17 +69,6 @@ private:
     // follows.
     void tryToAdd(BoxSeen* refusal);
 };
-
-bool HostileFilesTest::makeFile(bool fromBlank, const QByteArray& sql)
-{
-    if (!fromBlank) {
-        return WriteSqliteFile(dataFile(), sql);
-    }
-    if (!WriteDataFile(dataFile(), QList<AccountRecord>{})) {
-        return false;
-    }
-    return sql.isEmpty() || RawDatabase(dataFile()).exec(sql.constData());
-}
 
 bool HostileFilesTest::openAndAnswer(BoxSeen* atStart)
 {
@@ -165,7 +151,7 @@ void HostileFilesTest::whatTheUserSeesAtStart()
     QFETCH(QString, message);
     QFETCH(QStringList, rows);
     QFETCH(QString, saved);
-    QVERIFY(makeFile(fromBlank, sql));
+    QVERIFY(WriteChangedDataFile(dataFile(), sql, fromBlank));
     const QByteArray made = Bytes(dataFile());
 
     BoxSeen atStart;
@@ -209,7 +195,7 @@ void HostileFilesTest::eachRowActsOnItsOwnAccount()
     QFETCH(int, row);
     QFETCH(QString, site);
     QFETCH(QStringList, afterDelete);
-    QVERIFY(makeFile(true, sql));
+    QVERIFY(WriteChangedDataFile(dataFile(), sql, true));
     QVERIFY(openMainWindow());
 
     selectRow(row);
@@ -271,7 +257,7 @@ void HostileFilesTest::rowsOfNoOneAccountAreRefused()
     QFETCH(int, row);
     QFETCH(int, position);
     QFETCH(QString, message);
-    QVERIFY(makeFile(fromBlank, sql));
+    QVERIFY(WriteChangedDataFile(dataFile(), sql, fromBlank));
     const QByteArray made = Bytes(dataFile());
     QVERIFY(openMainWindow());
     const QStringList before = listed();

@@ -174,13 +174,7 @@ void HostileFilesTest::whatTheStoreReports()
     QFETCH(StoreFailure, inserted);
     QFETCH(qint64, newId);
 
-    if (fromBlank) {
-        QVERIFY(WriteDataFile(path_, QList<AccountRecord>{}));
-        RawDatabase raw(path_);
-        QVERIFY2(raw.exec(sql.constData()), qPrintable(raw.error()));
-    } else {
-        QVERIFY(WriteSqliteFile(path_, sql));
-    }
+    QVERIFY(WriteChangedDataFile(path_, sql, fromBlank));
     const QByteArray made = Bytes(path_);
 
     QCOMPARE(OpenStoreFor(false), OpenOutcome::Opened);
@@ -261,13 +255,7 @@ void HostileFilesTest::filesThatAreNotOursAreRefused()
     QFETCH(QByteArray, sql);
     QFETCH(OpenOutcome, outcome);
 
-    if (fromBlank) {
-        QVERIFY(WriteDataFile(path_, QList<AccountRecord>{}));
-        RawDatabase raw(path_);
-        QVERIFY2(raw.exec(sql.constData()), qPrintable(raw.error()));
-    } else {
-        QVERIFY(WriteSqliteFile(path_, sql));
-    }
+    QVERIFY(WriteChangedDataFile(path_, sql, fromBlank));
     const QByteArray made = Bytes(path_);
 
     QCOMPARE(OpenStoreFor(false), outcome);

@@ -143,6 +143,15 @@ bool WriteSqliteFile(const QString& file, const QByteArray& sql)
     return db.exec(sql.constData());
 }
 
+bool WriteChangedDataFile(const QString& file, const QByteArray& sql, bool fromBlank)
+{
+    if (!fromBlank) {
+        return WriteSqliteFile(file, sql);
+    }
+    return WriteDataFile(file, QList<AccountRecord>{}) &&
+           (sql.isEmpty() || RawDatabase(file).exec(sql.constData()));
+}
+
 bool WriteForeignFile(const QString& file, const QByteArray& text)
 {
     QFile foreign(file);

@@ -31,5 +31,9 @@ bool WriteDataFile(const QString& file, const QList<ListedAccount>& accounts);
 // by running `sql` on it. False when there was an entry at `file` or a statement failed.
 bool WriteSqliteFile(const QString& file, const QByteArray& sql);
 
+// The data file as another tool left it: the program's own blank file with `sql` run on it
+// (`fromBlank`), or a new SQLite file of `sql` alone. False when a statement failed.
+bool WriteChangedDataFile(const QString& file, const QByteArray& sql, bool fromBlank);
+
 // Puts a file that is not a database (somebody's notes) where the data file belongs.
 bool WriteForeignFile(const QString& file, const QByteArray& text = "somebody's notes\n");
